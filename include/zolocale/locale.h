@@ -1,0 +1,93 @@
+/*
+** zolocale message catalogue.
+**
+** zo_setlocale(catalog, locale) reads the file <dir>/<catalog>.<locale>,
+** a text file of key=value lines, into a symbol table in an arena of its
+** own; zo_getsymbol(key) then returns the translation, or key itself.
+**
+** Rules of the unit:
+**  1. There is one current catalogue for the process; all state lives in
+**     gbZOLocale, which applications may read but only these calls change.
+**  2. A pointer from zo_getsymbol stays valid until the next successful
+**     load or the next unload.  A failed load changes nothing.
+**  3. The catalogue directory defaults to "/usr/share/locale/".
+**  4. No locks, and a static line buffer: one thread at a time.
+**
+** The file format, one line at a time (lines longer than 2046 bytes are
+** read in pieces of 2046 bytes, each parsed as a line of its own):
+**  - a line whose first byte is '#' is a comment;
+**  - leading white space is skipped, and an empty line is ignored;
+**  - key: up to the first '=', or, when it starts with a quote (' or "),
+**    up to the closing quote, the separator then being the next '=';
+**  - value: everything after the '=' up to CR, LF or the end of the line,
+**    or, when it starts with a quote, up to the closing quote;
+**  - no escapes; lines without a separator, with an empty key or with an
+**    unclosed quote are skipped; a later key hides an earlier one.
+*/
+#ifndef ZOLOCALE_LOCALE_H
+#define ZOLOCALE_LOCALE_H
+
+#include <stdint.h>
+#include "zolocale/export.h"
+#include "zolocale/hash.h"
+#include "zolocale/heap.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Statuses of zo_setlocale and zo_setlocale_env. */
+#define ZO_EARG   (-5400001) /* a required text is null */
+#define ZO_EOPEN  (-5400002) /* the catalogue file cannot be opened or read */
+#define ZO_ENOMEM (-5400003) /* the table or an entry cannot be allocated */
+
+#define ZO_LOCALE_MAGIC 0x39584322u
+
+/* The process-wide catalogue state; its layout is part of the interface. */
+typedef struct LocaleState {
+    uint32_t magic;  /* ZO_LOCALE_MAGIC once initialised */
+    char name[6];    /* locale of the last load: 5 bytes at most, NUL-padded */
+    int32_t id;      /* locale number of the last load; 0 when none */
+    char dir[128];   /* catalogue directory, NUL-terminated */
+    SymTab *table;   /* the current catalogue, or NULL */
+    HeBlock *arena;  /* arena holding the table and its entries, or NULL */
+} LocaleState;
+
+/* One catalogue entry: the two pointers, then both texts in the same piece. */
+typedef struct MsgEntry {
+    const char *key;   /* the key text, stored right after this record */
+    const char *value; /* the value text, right after the key's NUL */
+} MsgEntry;
+
+ZO_API extern LocaleState gbZOLocale;
+
+/*
+** Load and install the catalogue of `catalog` for `locale`: 0 on success,
+** ZO_EOPEN when the file cannot be opened or read (or locale holds a '/'),
+** ZO_ENOMEM when memory runs out, ZO_EARG when catalog is NULL.  The
+** previous catalogue is released only once the new one is complete.
+** With a NULL locale, unload the current catalogue and return 0.
+*/
+ZO_API int32_t zo_setlocale(const char *catalog, const char *locale);
+
+/* Set the catalogue directory (at most 127 bytes); ZO_EARG for NULL. */
+ZO_API int32_t zo_setlocale_env(const char *dir);
+
+/* The current locale name ("" when none); the pointer never changes. */
+ZO_API const char *zo_getlocale(void);
+
+/* The current locale number, or 0. */
+ZO_API int32_t zo_getlocale_id(void);
+
+/* The translation of key, or key itself when there is none. */
+ZO_API const char *zo_getsymbol(const char *key);
+
+/* The catalogue table's functions: hash_pjw and strcmp of the keys. */
+ZO_API uint32_t keyhash(const void *entry);
+ZO_API int keycmp(const void *a, const void *b);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZOLOCALE_LOCALE_H */

@@ -1,0 +1,191 @@
+/*
+** Symbol tables: chained hash tables of caller-defined payloads in an
+** arena, the two string hashes and the ordered listing.
+**
+** Every payload is preceded by a SymLink in the same arena piece.  A chain
+** is a doubly linked list through `next` and `pprev`, where pprev is the
+** address of whatever points at the link (a chain head or the previous
+** link's `next`), so unlinking needs neither a walk nor the hash.
+*/
+#include <stddef.h>
+#include <string.h>
+
+#include "internal.h"
+#include "zolocale/hash.h"
+#include "zolocale/sort.h"
+
+static inline SymLink *link_of(void *isym)
+{
+    return reinterpret_cast<SymLink *>(static_cast<char *>(isym) - sizeof(SymLink));
+}
+
+static inline void *payload_of(SymLink *lp)
+{
+    return reinterpret_cast<char *>(lp) + sizeof(SymLink);
+}
+
+/* The chain heads, allocated to nBuckets entries with the header. */
+static inline SymLink **heads(SymTab *tabp)
+{
+    return tabp->bucket;
+}
+
+/* Chain number of a payload: the hash's unsigned remainder. */
+static inline uint32_t chain_of(const SymTab *tabp, const void *isym)
+{
+    return tabp->hash_function(isym) % static_cast<uint32_t>(tabp->nBuckets);
+}
+
+extern "C" SymTab *hsMakeTab(HeBlock **hp, int32_t nBuckets, HsHashFn hash_function,
+                             HsCmpFn cmp_function)
+{
+    HS_NONNULL(hp);
+    HS_NONNULL(hash_function);
+    HS_NONNULL(cmp_function);
+    if (nBuckets <= 0)
+        nBuckets = 127;
+    /* Sized wide: a huge count fails as a request, it never wraps. */
+    uint64_t nb = offsetof(SymTab, bucket) + uint64_t(nBuckets) * sizeof(SymLink *);
+    void *mem = nullptr;
+    if (nb > INT32_MAX || he_alloc(hp, &mem, static_cast<int32_t>(nb), 1) != 0)
+        return nullptr;
+    SymTab *tabp = static_cast<SymTab *>(mem);
+    tabp->hp = hp;
+    tabp->nBuckets = nBuckets;
+    tabp->nSyms = 0;
+    tabp->hash_function = hash_function;
+    tabp->cmp_function = cmp_function;
+    return tabp; /* chain heads are null from the zero fill */
+}
+
+extern "C" void *hsNewSym(SymTab *tabp, int32_t size)
+{
+    HS_NONNULL(tabp);
+    HS_ASSERT(size > 0);
+    uint64_t nb = sizeof(SymLink) + uint64_t(size);
+    void *mem = nullptr;
+    if (nb > INT32_MAX || he_alloc(tabp->hp, &mem, static_cast<int32_t>(nb), 1) != 0)
+        return nullptr;
+    return payload_of(static_cast<SymLink *>(mem));
+}
+
+extern "C" void *hsAddSym(SymTab *tabp, void *isym)
+{
+    HS_NONNULL(tabp);
+    HS_NONNULL(isym);
+    SymLink *lp = link_of(isym);
+    SymLink **head = heads(tabp) + chain_of(tabp, isym);
+    /* New links go to the chain's head: O(1), and they hide older equals. */
+    lp->next = *head;
+    lp->pprev = head;
+    if (*head != nullptr)
+        (*head)->pprev = &lp->next;
+    *head = lp;
+    tabp->nSyms++;
+    return isym;
+}
+
+extern "C" void hsDelSym(SymTab *tabp, void *isym)
+{
+    HS_NONNULL(tabp);
+    HS_NONNULL(isym);
+    SymLink *lp = link_of(isym);
+    *lp->pprev = lp->next;
+    if (lp->next != nullptr)
+        lp->next->pprev = lp->pprev;
+    tabp->nSyms--; /* the link keeps its old fields, its memory stays */
+}
+
+extern "C" void *hsFindSym(SymTab *tabp, void *sym)
+{
+    HS_NONNULL(tabp);
+    HS_NONNULL(sym);
+    for (SymLink *lp = heads(tabp)[chain_of(tabp, sym)]; lp != nullptr; lp = lp->next)
+        if (tabp->cmp_function(sym, payload_of(lp)) == 0)
+            return payload_of(lp);
+    return nullptr;
+}
+
+extern "C" void *hsNextSym(SymTab *tabp, void *i_last)
+{
+    HS_NONNULL(tabp);
+    HS_NONNULL(i_last);
+    /* Each later symbol of the chain is compared with i_last itself. */
+    for (SymLink *lp = link_of(i_last)->next; lp != nullptr; lp = lp->next)
+        if (tabp->cmp_function(i_last, payload_of(lp)) == 0)
+            return payload_of(lp);
+    return nullptr;
+}
+
+extern "C" void hsFreeSym(SymTab *, void *) {}
+
+extern "C" void hsDropTab(SymTab *) {}
+
+extern "C" uint32_t hash_pjw(const char *s)
+{
+    /*
+    ** h = h * 16 + byte, kept to 32 bits: 8 shifts of 4 bits push every
+    ** earlier byte out, so only the last 8 bytes can affect the result.
+    */
+    size_t n = strlen(s);
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(s) + (n > 8 ? n - 8 : 0);
+    uint32_t h = 0;
+    for (; *p != 0; p++)
+        h = (h << 4) + *p;
+    return h;
+}
+
+extern "C" uint32_t hash_add(const char *s)
+{
+    uint32_t h = 0;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(s); *p != 0; p++)
+        h += *p;
+    return h;
+}
+
+/* assort's slot comparison: ctx points at the caller's payload comparison. */
+static int hsSlotCmp(const void *a, const void *b, void *ctx)
+{
+    return (*static_cast<HsCmpFn *>(ctx))(payload_of(*static_cast<SymLink *const *>(a)),
+                                           payload_of(*static_cast<SymLink *const *>(b)));
+}
+
+extern "C" int32_t hsPtab(SymTab *tabp, HsVisitFn visit, uintptr_t user, HsCmpFn cmp)
+{
+    HS_NONNULL(tabp);
+    if (cmp == nullptr) {
+        /* Table order; a link's successor is read only after its visit. */
+        for (int32_t i = 0; i < tabp->nBuckets; i++)
+            for (SymLink *lp = heads(tabp)[i]; lp != nullptr; lp = lp->next)
+                visit(payload_of(lp), user);
+        return 0;
+    }
+
+    HeBlock *scratch = nullptr; /* empty: the one request adds a fresh block */
+    uint64_t nslots = tabp->nSyms > 0 ? uint64_t(tabp->nSyms) : 0;
+    uint64_t nb = nslots * sizeof(SymLink *);
+    void *mem = nullptr;
+    if (nb > HE_MAX_PIECE || he_alloc(&scratch, &mem, static_cast<int32_t>(nb), 0) != 0) {
+        he_free(scratch);
+        return HS_ENOMEM;
+    }
+    SymLink **outtab = static_cast<SymLink **>(mem);
+    SymLink **outp = outtab;
+    for (int32_t i = 0; i < tabp->nBuckets; i++)
+        for (SymLink *lp = heads(tabp)[i]; lp != nullptr; lp = lp->next) {
+            /* Is there a slot left?  Nothing is ever written past the array. */
+            ZO_CHECK_TEXT("hash", __func__, outp < outtab + nslots,
+                          "outp <= outtab + tabp->nSyms");
+            *outp++ = lp;
+        }
+    int32_t count = static_cast<int32_t>(outp - outtab);
+    assort(outtab, count, static_cast<int32_t>(sizeof(SymLink *)), hsSlotCmp, &cmp);
+    for (int32_t i = 0; i < count; i++)
+        visit(payload_of(outtab[i]), user);
+    he_free(scratch);
+    return 0;
+}
+
+/* The listing's second name: the same code, not a copy. */
+extern "C" int32_t dumpHash(SymTab *tabp, HsVisitFn visit, uintptr_t user, HsCmpFn cmp)
+    __attribute__((alias("hsPtab")));

@@ -1,0 +1,179 @@
+/*
+** Locale catalogue: one current catalogue for the process, kept in the
+** exported record gbZOLocale.
+**
+** A load reads the whole file into a table in a fresh arena of its own and
+** only then swaps it in, releasing the previous arena with one he_free, so
+** a failed load leaves the previous catalogue, and every pointer into it,
+** in force.
+*/
+#include <stdio.h>
+#include <string.h>
+
+#include "catparse.h"
+#include "internal.h"
+#include "zolocale/hash.h"
+#include "zolocale/heap.h"
+#include "zolocale/locale.h"
+
+LocaleState gbZOLocale; /* all zero bytes until the first call needs it */
+
+/* Lines are read here, one piece of at most 2046 bytes at a time. */
+static char linebuf[ZO_LINE_BUFFER];
+
+#define CATALOG_CHAINS 211
+#define DEFAULT_DIR "/usr/share/locale/"
+
+/* Initialise the record on first use: zero it, set magic and directory. */
+static void init_state(void)
+{
+    if (gbZOLocale.magic == ZO_LOCALE_MAGIC)
+        return;
+    memset(&gbZOLocale, 0, sizeof gbZOLocale);
+    gbZOLocale.magic = ZO_LOCALE_MAGIC;
+    strncpy(gbZOLocale.dir, DEFAULT_DIR, sizeof gbZOLocale.dir - 1);
+    gbZOLocale.dir[sizeof gbZOLocale.dir - 1] = '\0';
+}
+
+/*
+** The locale number: bytes 0, 1, 3 and 4 (7 bits each, 0 past the end) as
+** ((b0 + b1 * 128 + b3) * 128 + b4) * 128.  b0 and b3 share a weight, so
+** different names can share a number; at most 270516096.
+*/
+static int32_t locale_id(const char *locale)
+{
+    unsigned b[5] = {0, 0, 0, 0, 0};
+    for (int i = 0; i < 5 && locale[i] != '\0'; i++)
+        b[i] = static_cast<unsigned char>(locale[i]) & 0x7fu;
+    return static_cast<int32_t>((((b[0] + b[1] * 128 + b[3]) * 128) + b[4]) * 128);
+}
+
+/* Carve one entry holding copies of both texts and link it. */
+static int32_t add_entry(SymTab *tabp, const ZoLine *ln)
+{
+    size_t nb = sizeof(MsgEntry) + ln->keylen + 1 + ln->valuelen + 1;
+    nb = (nb + HE_ROUNDING - 1) / HE_ROUNDING * HE_ROUNDING;
+    MsgEntry *e = static_cast<MsgEntry *>(hsNewSym(tabp, static_cast<int32_t>(nb)));
+    if (e == nullptr)
+        return ZO_ENOMEM;
+    char *key = reinterpret_cast<char *>(e + 1);
+    char *value = key + ln->keylen + 1;
+    memcpy(key, ln->key, ln->keylen);
+    key[ln->keylen] = '\0';
+    memcpy(value, ln->value, ln->valuelen);
+    value[ln->valuelen] = '\0';
+    e->key = key;
+    e->value = value;
+    hsAddSym(tabp, e);
+    return 0;
+}
+
+/*
+** Read every line of fp into tabp.  Returns 0 at end of file, ZO_ENOMEM
+** when an entry cannot be had, ZO_EOPEN on a read error: a catalogue that
+** could not be read to its end is not installed.
+*/
+static int32_t read_lines(FILE *fp, SymTab *tabp)
+{
+    while (!feof(fp)) {
+        if (fgets(linebuf, ZO_LINE_LIMIT, fp) == nullptr)
+            break;
+        ZoLine ln;
+        if (zo_parse_line(linebuf, &ln) != ZO_LINE_ENTRY)
+            continue; /* comments, blank and malformed lines */
+        if (add_entry(tabp, &ln) != 0)
+            return ZO_ENOMEM;
+    }
+    return ferror(fp) ? ZO_EOPEN : 0;
+}
+
+/* Release the current catalogue; the record is not initialised for it. */
+static void unload(void)
+{
+    if (gbZOLocale.arena != nullptr)
+        he_free(gbZOLocale.arena);
+    gbZOLocale.id = 0;
+    gbZOLocale.arena = nullptr;
+    gbZOLocale.table = nullptr;
+    memset(gbZOLocale.name, 0, sizeof gbZOLocale.name);
+}
+
+extern "C" int32_t zo_setlocale(const char *catalog, const char *locale)
+{
+    if (locale == nullptr) {
+        unload();
+        return 0;
+    }
+    if (catalog == nullptr)
+        return ZO_EARG;
+    /* A locale often comes from outside: never let it leave the directory. */
+    if (strchr(locale, '/') != nullptr)
+        return ZO_EOPEN;
+    init_state();
+
+    char path[256]; /* dir "/" catalog "." locale, cut at 255 bytes */
+    snprintf(path, sizeof path, "%s/%s.%s", gbZOLocale.dir, catalog, locale);
+    FILE *fp = fopen(path, "rb");
+    if (fp == nullptr)
+        return ZO_EOPEN;
+
+    HeBlock *arena = nullptr; /* the new catalogue's own arena */
+    SymTab *tabp = hsMakeTab(&arena, CATALOG_CHAINS, keyhash, keycmp);
+    int32_t status = tabp == nullptr ? ZO_ENOMEM : read_lines(fp, tabp);
+    if (status == 0) {
+        /* Complete: only now does the previous catalogue go. */
+        he_free(gbZOLocale.arena);
+        gbZOLocale.arena = arena;
+        gbZOLocale.table = tabp;
+        tabp->hp = &gbZOLocale.arena; /* never the address of our local */
+        arena = nullptr;
+        strncpy(gbZOLocale.name, locale, sizeof gbZOLocale.name - 1);
+        gbZOLocale.name[sizeof gbZOLocale.name - 1] = '\0';
+        gbZOLocale.id = locale_id(locale);
+    }
+    fclose(fp);
+    he_free(arena); /* a failed load's arena; null after success */
+    return status;
+}
+
+extern "C" int32_t zo_setlocale_env(const char *dir)
+{
+    if (dir == nullptr)
+        return ZO_EARG;
+    init_state();
+    strncpy(gbZOLocale.dir, dir, sizeof gbZOLocale.dir - 1);
+    gbZOLocale.dir[sizeof gbZOLocale.dir - 1] = '\0';
+    return 0;
+}
+
+extern "C" const char *zo_getlocale(void)
+{
+    init_state();
+    return gbZOLocale.name;
+}
+
+extern "C" int32_t zo_getlocale_id(void)
+{
+    init_state();
+    return gbZOLocale.id;
+}
+
+extern "C" const char *zo_getsymbol(const char *key)
+{
+    init_state();
+    if (gbZOLocale.table == nullptr || key == nullptr)
+        return key;
+    MsgEntry probe = {key, nullptr}; /* keyhash and keycmp read only key */
+    const MsgEntry *e = static_cast<const MsgEntry *>(hsFindSym(gbZOLocale.table, &probe));
+    return e != nullptr ? e->value : key;
+}
+
+extern "C" uint32_t keyhash(const void *entry)
+{
+    return hash_pjw(static_cast<const MsgEntry *>(entry)->key);
+}
+
+extern "C" int keycmp(const void *a, const void *b)
+{
+    return strcmp(static_cast<const MsgEntry *>(a)->key, static_cast<const MsgEntry *>(b)->key);
+}
