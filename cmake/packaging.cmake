@@ -1,0 +1,1 @@
+# CPack settings land here.
