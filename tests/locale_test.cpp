@@ -280,6 +280,23 @@ TEST_F(Locale, InstalledTable)
     EXPECT_EQ(zo_getsymbol(nullptr), nullptr);
 }
 
+// An entry is one piece: its link, the two pointers and both texts with
+// their NULs, rounded as the arena rounds.
+TEST_F(Locale, EntryIsOnePieceOfItsOwnSize)
+{
+    const size_t head = 2 * sizeof(const char *) + 2; // pointers and the two NULs
+    for (size_t texts : {HE_ROUNDING * 3 - head % HE_ROUNDING, // fills its piece exactly
+                         HE_ROUNDING * 3 - head % HE_ROUNDING + 1}) {
+        SCOPED_TRACE(texts);
+        const std::string key(texts / 2, 'k'), value(texts - texts / 2, 'v');
+        ASSERT_EQ(load("app", "de_DE", ""), 0);
+        const uint32_t empty = he_max_free(&gbZOLocale.arena);
+        ASSERT_EQ(load("app", "de_DE", key + "=" + value + "\n"), 0);
+        const size_t entry = (head + texts + HE_ROUNDING - 1) / HE_ROUNDING * HE_ROUNDING;
+        EXPECT_EQ(empty - he_max_free(&gbZOLocale.arena), sizeof(SymLink) + entry);
+    }
+}
+
 TEST(LocaleKeys, HashAndCompareReadOnlyTheKey)
 {
     MsgEntry a = {"Cancel", nullptr}, b = {"Cancel", "Abbrechen"}, c = {"Cancem", "x"};
