@@ -151,34 +151,38 @@ const FormatRow worked_example[] = {
     {"Last=end", "Last", "end"}, // the last line, without a line feed
 };
 
+// The same entries whether the lines end in LF or in CR LF.
 TEST_F(Locale, WorkedExampleLineByLine)
 {
-    std::string text;
-    int entries = 0;
-    for (const FormatRow &r : worked_example) {
-        if (r.line == nullptr)
-            continue;
-        if (!text.empty())
-            text += '\n';
-        text += r.line;
-        entries += r.value != nullptr;
-    }
-    ASSERT_EQ(load("app", "de_DE", text), 0);
-
-    for (const FormatRow &r : worked_example) {
-        if (r.key == nullptr)
-            continue;
-        SCOPED_TRACE(std::string("line: ") + (r.line ? r.line : "-") + "  key: " + r.key);
-        const char *got = zo_getsymbol(r.key);
-        if (r.value == nullptr) {
-            EXPECT_EQ(got, r.key);
-        } else {
-            EXPECT_STREQ(got, r.value);
-            EXPECT_NE(got, r.key); // an empty value too is a translation
+    for (const char *eol : {"\n", "\r\n"}) {
+        SCOPED_TRACE(eol[0] == '\r' ? "CR LF" : "LF");
+        std::string text;
+        int entries = 0;
+        for (const FormatRow &r : worked_example) {
+            if (r.line == nullptr)
+                continue;
+            if (!text.empty())
+                text += eol;
+            text += r.line;
+            entries += r.value != nullptr;
         }
+        ASSERT_EQ(load("app", "de_DE", text), 0);
+
+        for (const FormatRow &r : worked_example) {
+            if (r.key == nullptr)
+                continue;
+            SCOPED_TRACE(std::string("line: ") + (r.line ? r.line : "-") + "  key: " + r.key);
+            const char *got = zo_getsymbol(r.key);
+            if (r.value == nullptr) {
+                EXPECT_EQ(got, r.key);
+            } else {
+                EXPECT_STREQ(got, r.value);
+                EXPECT_NE(got, r.key); // an empty value too is a translation
+            }
+        }
+        // Ignored lines leave no entry behind under a key not looked up.
+        EXPECT_EQ(gbZOLocale.table->nSyms, entries);
     }
-    // Ignored lines leave no entry behind under a key not looked up.
-    EXPECT_EQ(gbZOLocale.table->nSyms, entries);
 }
 
 TEST_F(Locale, NulByteEndsTheLine)
