@@ -3,69 +3,19 @@
 // every test starts with no catalogue and the directory set to its own
 // fixture directory; cases that need a record no call has touched yet are
 // in locale_fresh_test.cpp.
-#include <ftw.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tempdir.h"
 #include "zolocale/hash.h"
 #include "zolocale/locale.h"
 
 namespace {
-
-// A fresh directory under /tmp, removed with everything in it.
-class TempDir {
-public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/zolocale-test.XXXXXX";
-        if (mkdtemp(tmpl) == nullptr) {
-            perror("mkdtemp");
-            abort();
-        }
-        path_ = tmpl;
-    }
-    ~TempDir() { nftw(path_.c_str(), remove_one, 8, FTW_DEPTH | FTW_PHYS); }
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-
-    const std::string &path() const { return path_; }
-
-    // Write bytes (NULs included) to name, a path under the directory or
-    // an absolute one; returns the absolute path.
-    std::string write(const std::string &name, const std::string &bytes) const
-    {
-        std::string p = name[0] == '/' ? name : path_ + "/" + name;
-        FILE *fp = fopen(p.c_str(), "wb");
-        EXPECT_NE(fp, nullptr) << p;
-        if (fp != nullptr) {
-            EXPECT_EQ(fwrite(bytes.data(), 1, bytes.size(), fp), bytes.size());
-            fclose(fp);
-        }
-        return p;
-    }
-
-    std::string mkdir(const std::string &name) const
-    {
-        std::string p = name[0] == '/' ? name : path_ + "/" + name;
-        EXPECT_EQ(::mkdir(p.c_str(), 0700), 0) << p;
-        return p;
-    }
-
-private:
-    static int remove_one(const char *p, const struct stat *, int, struct FTW *)
-    {
-        return remove(p);
-    }
-    std::string path_;
-};
 
 // A byte string from a literal that may hold NUL bytes.
 template <size_t N>
