@@ -1,13 +1,13 @@
 // The message catalogue, tested through its exported calls and record with
 // fixture files in a temporary directory.  The record is process-wide, so
 // every test starts with no catalogue and the directory set to its own
-// fixture directory; cases that need a record no call has touched yet are
-// in locale_fresh_test.cpp.
+// fixture directory.  Cases that need a record no call has touched yet are
+// in locale_fresh_test.cpp, loads that run out of memory in
+// locale_nomem_test.cpp.
 #include <stdio.h>
 #include <string.h>
 
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
