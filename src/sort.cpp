@@ -27,6 +27,8 @@ static inline void shell_sort(int64_t count, Gt gt, Swap swap)
 
 extern "C" void ssort(void *base, int32_t count, int32_t size, SsortCmp cmp)
 {
+    if (size <= 0) /* no elements: cmp would get addresses in front of base */
+        return;
     char *a = static_cast<char *>(base);
     auto at = [a, size](int64_t k) { return a + static_cast<ptrdiff_t>(k * size); };
     shell_sort(
