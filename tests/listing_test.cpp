@@ -260,7 +260,11 @@ TEST_F(Listing, LeavesTableAndItsArenaAlone)
 
 TEST_F(Listing, DumpHashIsHsPtab)
 {
-    EXPECT_EQ(reinterpret_cast<void *>(dumpHash), reinterpret_cast<void *>(hsPtab));
+    // Through volatile: a compiler may take two declared functions to have
+    // different addresses and fold the comparison away.
+    void *volatile second = reinterpret_cast<void *>(dumpHash);
+    void *volatile first = reinterpret_cast<void *>(hsPtab);
+    EXPECT_EQ(second, first);
     make(7);
     for (int i = 0; i < 30; i++)
         add(static_cast<uint32_t>(i * 31), (i * 17) % 11, "x");
