@@ -25,8 +25,9 @@ typedef int (*AssortCmp)(const void *a, const void *b, void *ctx);
 
 /*
 ** Sort count elements of size bytes each, starting at base.  cmp receives
-** the addresses of two elements.  Elements are exchanged byte by byte, so
-** any size works; a count or size of 0 or less does nothing.
+** the addresses of two elements (element k at base + k * size).  Elements
+** are exchanged byte by byte, so any size works; a count of 1 or less makes
+** no comparison, and a size of 0 or less moves no byte.
 */
 ZO_API void ssort(void *base, int32_t count, int32_t size, SsortCmp cmp);
 
