@@ -371,8 +371,9 @@ TEST(Ssort, SizeOfZeroOrLessMovesNoByte)
         g_base = buf;
         ssort(buf, 8, size, counting_cmp);
         EXPECT_GT(g_calls, 0);
-        if (size == 0)
+        if (size == 0) {
             EXPECT_TRUE(g_all_base);
+        }
         for (int i = 0; i < 8; i++)
             EXPECT_EQ(buf[i], i + 1);
     }
