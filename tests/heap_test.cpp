@@ -4,7 +4,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -346,29 +348,49 @@ TEST(HeapAppHeap, StartsEmptyAndIsAnOrdinaryHandle)
 #define RUNNING_ON_VALGRIND 0
 #endif
 
-// Cap the process's address space a little above what it uses now.
-bool cap_address_space(size_t headroom)
+// The child's verdict when the cap is not in force (an emulator may keep
+// the limit to itself): the test is skipped rather than the machine filled.
+constexpr int kNoCap = 77;
+constexpr size_t kHeadroom = 1 << 20;
+
+// Cap the process's address space a little above what it uses now, and
+// check that a mapping well past the cap is refused.
+int cap_address_space()
 {
     unsigned long pages = 0;
     FILE *f = fopen("/proc/self/statm", "r");
     if (f == nullptr)
-        return false;
+        return kNoCap;
     int got = fscanf(f, "%lu", &pages);
     fclose(f);
     if (got != 1)
-        return false;
+        return kNoCap;
     struct rlimit rl;
-    rl.rlim_cur = rl.rlim_max = pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) + headroom;
-    return setrlimit(RLIMIT_AS, &rl) == 0;
+    rl.rlim_cur = rl.rlim_max = pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) + kHeadroom;
+    if (setrlimit(RLIMIT_AS, &rl) != 0)
+        return kNoCap;
+    const size_t probe_size = 64 * kHeadroom;
+    void *probe = mmap(nullptr, probe_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                       -1, 0);
+    if (probe != MAP_FAILED) {
+        munmap(probe, probe_size);
+        return kNoCap;
+    }
+    return 0;
 }
 
-// Take blocks of nb bytes from malloc until it has no more.  The chain
-// keeps the compiler from dropping the calls.
-void *use_up(size_t nb, void *chain)
+// Take blocks of nb bytes from malloc until it has no more, and say whether
+// it ran out within a bound.  The chain keeps the calls from being dropped.
+bool use_up(size_t nb, void **chain)
 {
-    for (void *q; (q = malloc(nb)) != nullptr; chain = q)
-        *static_cast<void **>(q) = chain;
-    return chain;
+    for (size_t taken = 0; taken < (size_t(256) << 20); taken += nb) {
+        void *q = malloc(nb);
+        if (q == nullptr)
+            return true;
+        *static_cast<void **>(q) = *chain;
+        *chain = q;
+    }
+    return false;
 }
 
 // Runs in a child: the number of the first check that fails, or 0.
@@ -380,11 +402,13 @@ int run_out_of_memory()
         return 1;
     HeBlock *const newest = a;
     const uint32_t left = a->left; // less than a mark record needs
-    if (!cap_address_space(1 << 20))
-        return 2;
+    if (int status = cap_address_space())
+        return status;
 
     // No largest block can be had any more.
-    void *chain = use_up(HE_BLOCK_MAX, nullptr);
+    void *chain = nullptr;
+    if (!use_up(HE_BLOCK_MAX, &chain))
+        return kNoCap;
     if (he_prealloc(&a, static_cast<int32_t>(kMaxFree)) != HE_ENOMEM)
         return 3;
     if (a != newest || a->left != left || a->next != nullptr)
@@ -397,7 +421,8 @@ int run_out_of_memory()
         return 6;
 
     // Nor any standard block.
-    chain = use_up(HE_BLOCK_MIN, chain);
+    if (!use_up(HE_BLOCK_MIN, &chain))
+        return kNoCap;
     if (he_alloc(&a, &p, static_cast<int32_t>(left + 1), 0) != HE_ENOMEM || p != untouched)
         return 7;
     HeMark *mark = reinterpret_cast<HeMark *>(&chain);
@@ -419,7 +444,17 @@ TEST(HeapOutOfMemory, FailsAndLeavesTheArenaUnchanged)
 #endif
     if (RUNNING_ON_VALGRIND)
         GTEST_SKIP() << "valgrind keeps its own address space";
-    EXPECT_EXIT(_exit(run_out_of_memory()), ::testing::ExitedWithCode(0), "");
+    fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0)
+        _exit(run_out_of_memory());
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == kNoCap)
+        GTEST_SKIP() << "the address-space cap is not in force here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the check that failed";
 }
 
 // --- programming errors -----------------------------------------------------
