@@ -85,6 +85,11 @@ std::string shown(const char *s)
     return shown(s, strlen(s));
 }
 
+const char *plural(unsigned long n, const char *one, const char *many)
+{
+    return n == 1 ? one : many;
+}
+
 /* ---- Command line ------------------------------------------------------ */
 
 enum Option : unsigned { OPT_DIR = 1, OPT_SORTED = 2, OPT_QUIET = 4, OPT_COLOR = 8 };
@@ -355,8 +360,8 @@ void check_piece(CheckFile &fc, const char *buf, size_t n)
     fc.pieces++;
     size_t len = strlen(buf);
     if (len < n)
-        warn(fc, format("NUL byte after %zu bytes cuts the line short; the rest of it is ignored",
-                        len));
+        warn(fc, format("NUL byte after %zu %s cuts the line short; the rest of it is ignored",
+                        len, plural(len, "byte", "bytes")));
     ZoLine ln;
     ZoLineKind kind = zo_parse_line(buf, &ln);
     if (kind == ZO_LINE_ENTRY) {
@@ -429,11 +434,6 @@ bool use_color(Color c)
     if ((no_color != nullptr && no_color[0] != '\0') || (term != nullptr && strcmp(term, "dumb") == 0))
         return false;
     return isatty(STDOUT_FILENO) != 0;
-}
-
-const char *plural(unsigned long n, const char *one, const char *many)
-{
-    return n == 1 ? one : many;
 }
 
 int run_check(const Args &a)
