@@ -755,7 +755,11 @@ int main(int argc, char **argv)
             return status;
         status = c.run(a);
         zo_setlocale(nullptr, nullptr); /* release the catalogue: a clean exit for leak checkers */
-        return fflush(stdout) == 0 ? status : EXIT_ERROR;
+        if (fflush(stdout) != 0 || ferror(stdout)) {
+            fprintf(stderr, "zocat: cannot write the output: %s\n", strerror(errno));
+            return EXIT_ERROR;
+        }
+        return status;
     }
     return usage_error(nullptr, format("unknown command '%s'", argv[1]));
 }
