@@ -579,20 +579,28 @@ int run_list(const Args &a)
 
 /* ---- stats ------------------------------------------------------------- */
 
-/* The chains' lengths, and the first of the longest. */
+/* The chains' lengths, the first of the longest, and the hidden entries. */
 struct Chains {
     std::vector<unsigned long> len;
     unsigned long longest = 0, empty = 0;
-    int32_t at = 0; /* chain number of the first longest chain */
+    int32_t at = 0;           /* chain number of the first longest chain */
+    unsigned long hidden = 0; /* entries that a later one of the same key hides */
 };
+
+const MsgEntry *entry_of(const SymLink *lp)
+{
+    return reinterpret_cast<const MsgEntry *>(lp + 1); /* the payload follows its link */
+}
 
 Chains measure(const SymTab *tabp)
 {
     Chains c;
     for (int32_t i = 0; i < tabp->nBuckets; i++) {
         unsigned long n = 0;
-        for (const SymLink *lp = tabp->bucket[i]; lp != nullptr; lp = lp->next)
+        for (const SymLink *lp = tabp->bucket[i]; lp != nullptr; lp = lp->next) {
             n++;
+            c.hidden += zo_getsymbol(entry_of(lp)->key) != entry_of(lp)->value;
+        }
         c.len.push_back(n);
         c.empty += n == 0;
         if (n > c.longest) {
@@ -622,17 +630,6 @@ void print_histogram(const Chains &c)
         size_t bar = count[r] == 0 ? 0 : std::max<size_t>(1, count[r] * 40 / most);
         printf("  %6s %8lu %s\n", label.c_str(), count[r], std::string(bar, '#').c_str());
     }
-}
-
-unsigned long hidden_entries(const SymTab *tabp)
-{
-    unsigned long n = 0;
-    for (int32_t i = 0; i < tabp->nBuckets; i++)
-        for (const SymLink *lp = tabp->bucket[i]; lp != nullptr; lp = lp->next) {
-            const MsgEntry *e = reinterpret_cast<const MsgEntry *>(lp + 1);
-            n += zo_getsymbol(e->key) != e->value;
-        }
-    return n;
 }
 
 void print_memory(const char *path)
@@ -665,12 +662,12 @@ int run_stats(const Args &a)
         return EXIT_ERROR;
     const SymTab *tabp = gbZOLocale.table;
     std::string path = catalogue_path(a.pos[0], a.pos[1]);
-    unsigned long entries = static_cast<unsigned long>(tabp->nSyms), hidden = hidden_entries(tabp);
-    printf("catalogue  %s\n", path.c_str());
-    printf("entries    %lu (%lu %s, %lu hidden by a later line)\n", entries, entries - hidden,
-           plural(entries - hidden, "key", "keys"), hidden);
-    print_memory(path.c_str());
+    unsigned long entries = static_cast<unsigned long>(tabp->nSyms);
     Chains c = measure(tabp);
+    printf("catalogue  %s\n", path.c_str());
+    printf("entries    %lu (%lu %s, %lu hidden by a later line)\n", entries, entries - c.hidden,
+           plural(entries - c.hidden, "key", "keys"), c.hidden);
+    print_memory(path.c_str());
     double mean = static_cast<double>(entries) / tabp->nBuckets;
     printf("chains     %d: %lu empty, mean %.2f, longest %lu\n", static_cast<int>(tabp->nBuckets),
            c.empty, mean, c.longest);
@@ -679,7 +676,7 @@ int run_stats(const Args &a)
         return EXIT_CLEAN;
     printf("keys of the longest chain (chain %d), newest first:\n", static_cast<int>(c.at));
     for (const SymLink *lp = tabp->bucket[c.at]; lp != nullptr; lp = lp->next)
-        printf("  %s\n", shown(reinterpret_cast<const MsgEntry *>(lp + 1)->key).c_str());
+        printf("  %s\n", shown(entry_of(lp)->key).c_str());
     if (!far_above(c.longest, mean))
         return EXIT_CLEAN;
     printf("warning: the longest chain holds %lu entries, far above the mean of %.2f; "

@@ -90,6 +90,20 @@ protected:
         return r;
     }
 
+    // Each command fails with the exact error line, prints nothing and exits 2.
+    struct Failure {
+        const char *args, *err;
+    };
+    template <size_t N> void expect_failures(const Failure (&cases)[N])
+    {
+        for (const Failure &c : cases) {
+            Output r = zocat(c.args);
+            EXPECT_EQ(r.err, c.err) << c.args;
+            EXPECT_EQ(r.out, "") << c.args;
+            EXPECT_EQ(r.status, 2) << c.args;
+        }
+    }
+
     // Load dir/catalog.locale in this process, as an application would.
     int32_t load(const std::string &d, const char *catalog, const char *locale)
     {
@@ -229,7 +243,7 @@ TEST_F(Zocat, CheckColours)
 
 TEST_F(Zocat, UsageErrorsGiveAOneLineHint)
 {
-    static const struct { const char *args, *err; } cases[] = {
+    static const Failure cases[] = {
         {"", "zocat: missing command (try 'zocat --help')\n"},
         {"frob", "zocat: unknown command 'frob' (try 'zocat --help')\n"},
         {"check", "zocat check: missing operand (try 'zocat check --help')\n"},
@@ -242,12 +256,7 @@ TEST_F(Zocat, UsageErrorsGiveAOneLineHint)
         {"list --sorted a b c", "zocat list: unexpected operand 'c' (try 'zocat list --help')\n"},
         {"stats --sorted a b", "zocat stats: unknown option '--sorted' (try 'zocat stats --help')\n"},
     };
-    for (const auto &c : cases) {
-        Output r = zocat(c.args);
-        EXPECT_EQ(r.err, c.err) << c.args;
-        EXPECT_EQ(r.out, "") << c.args;
-        EXPECT_EQ(r.status, 2) << c.args;
-    }
+    expect_failures(cases);
 }
 
 TEST_F(Zocat, HelpAndVersionEverywhere)
@@ -280,7 +289,7 @@ TEST_F(Zocat, GetTranslatesKeysFromArgumentsOrStandardInput)
 TEST_F(Zocat, GetNamesThePathAndTheReasonOfAFailedLoad)
 {
     fs::create_directory(dir + "/app.xx");
-    static const struct { const char *args, *err; } cases[] = {
+    static const Failure cases[] = {
         {"get -d /nonexistent app de_DE Open",
          "zocat: cannot load /nonexistent/app.de_DE: cannot open or read the file "
          "(No such file or directory)\n"},
@@ -289,12 +298,7 @@ TEST_F(Zocat, GetNamesThePathAndTheReasonOfAFailedLoad)
         {"get -d . app ../xx Open",
          "zocat: cannot load ./app.../xx: a locale holding \"/\" is refused\n"},
     };
-    for (const auto &c : cases) {
-        Output r = zocat(c.args);
-        EXPECT_EQ(r.err, c.err) << c.args;
-        EXPECT_EQ(r.out, "") << c.args;
-        EXPECT_EQ(r.status, 2) << c.args;
-    }
+    expect_failures(cases);
 }
 
 // ---- list ---------------------------------------------------------------
