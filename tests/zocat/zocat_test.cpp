@@ -1,0 +1,408 @@
+// zocat, run as a program on small catalogues: its reports, exit statuses,
+// translations and listings, checked against expected text and against
+// what the library itself loads from the same files.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <zolocale.h>
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Output {
+    int status; // exit status, or -1 when the program did not exit
+    std::string out, err;
+};
+
+std::string sh_quoted(const std::string &s) // for the shell
+{
+    std::string r = "'";
+    for (char c : s)
+        r += c == '\'' ? "'\\''"s : std::string(1, c);
+    return r + "'";
+}
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The visible translations of the current catalogue: what lookups give.
+std::map<std::string, std::string> translations()
+{
+    std::map<std::string, std::string> m;
+    hsPtab(gbZOLocale.table, [](void *isym, uintptr_t user) {
+        auto *e = static_cast<const MsgEntry *>(isym);
+        if (zo_getsymbol(e->key) == e->value)
+            (*reinterpret_cast<std::map<std::string, std::string> *>(user))[e->key] = e->value;
+        return 0;
+    }, reinterpret_cast<uintptr_t>(&m), nullptr);
+    return m;
+}
+
+class Zocat : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string tmpl = ::testing::TempDir() + "zocat-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override
+    {
+        zo_setlocale(nullptr, nullptr);
+        fs::remove_all(dir);
+    }
+
+    void write(const std::string &name, const std::string &bytes)
+    {
+        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    }
+
+    // Output zocat with the shell-quoted args in the scratch directory.
+    Output zocat(const std::string &args, const std::string &input = "")
+    {
+        write(".in", input);
+        std::string cmd = "cd " + sh_quoted(dir) + " && " ZOCAT_EMULATOR " " + sh_quoted(ZOCAT) + " " +
+                          args + " <.in 2>.err";
+        Output r{-1, "", ""};
+        FILE *p = popen(cmd.c_str(), "r");
+        if (p == nullptr)
+            return r;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            r.out.append(buf, n);
+        int st = pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        r.err = slurp(dir + "/.err");
+        return r;
+    }
+
+    // Each command fails with the exact error line, prints nothing and exits 2.
+    struct Failure {
+        const char *args, *err;
+    };
+    template <size_t N> void expect_failures(const Failure (&cases)[N])
+    {
+        for (const Failure &c : cases) {
+            Output r = zocat(c.args);
+            EXPECT_EQ(r.err, c.err) << c.args;
+            EXPECT_EQ(r.out, "") << c.args;
+            EXPECT_EQ(r.status, 2) << c.args;
+        }
+    }
+
+    // Load dir/catalog.locale in this process, as an application would.
+    int32_t load(const std::string &d, const char *catalog, const char *locale)
+    {
+        zo_setlocale_env(d.c_str());
+        return zo_setlocale(catalog, locale);
+    }
+
+    std::string dir;
+};
+
+const std::string fixtures = ZOCAT_FIXTURES;
+
+// ---- check --------------------------------------------------------------
+
+struct CheckCase {
+    const char *what;
+    std::string text; // the file t.cat
+    std::string out;  // everything zocat check t.cat prints
+    int status;
+};
+
+const std::string x2998(2998, 'x'), y2044(2044, 'y'), y2100(2100, 'y');
+
+const CheckCase check_cases[] = {
+    {"comments, blank lines and a last line without line feed",
+     "# comment\nOpen=\xc3\x96" "ffnen\n\n   \t\nClose=Schlie\xc3\x9f" "en",
+     "t.cat: 2 entries, 0 skipped, 0 duplicates, 0 warnings\n", 0},
+    {"every reason for a skipped line",
+     "NoEquals\n=nothing\n'Unclosed=x\n'key' no separator\nk='open value\n",
+     "t.cat:1: warning: line skipped: no \"=\" separator\n"
+     "t.cat:2: warning: line skipped: empty key\n"
+     "t.cat:3: warning: line skipped: unclosed quote in the key\n"
+     "t.cat:4: warning: line skipped: no \"=\" after the quoted key\n"
+     "t.cat:5: warning: line skipped: unclosed quote in the value\n"
+     "t.cat: 0 entries, 5 skipped, 0 duplicates, 5 warnings\n", 1},
+    {"duplicates point at the definition they hide",
+     "A=1\nB=2\nA=3\n# A=comment\nA=4\n",
+     "t.cat:3: warning: key \"A\" defined again; this entry hides the one on line 1\n"
+     "t.cat:1: note: the earlier definition of \"A\" is here\n"
+     "t.cat:5: warning: key \"A\" defined again; this entry hides the one on line 3\n"
+     "t.cat:3: note: the earlier definition of \"A\" is here\n"
+     "t.cat: 4 entries, 0 skipped, 2 duplicates, 2 warnings\n", 1},
+    {"likely mistakes that still load",
+     "Save = Speichern\n  #Help=Hilfe\n'Open' = 'x'\n'Quoted key' ='fine'\nTab=\t\"q\"\n",
+     "t.cat:1: warning: white space before \"=\" is part of the key \"Save \"\n"
+     "t.cat:2: warning: \"#\" after leading white space starts a key, not a comment\n"
+     "t.cat:3: warning: unquoted value starts with white space before a quote; "
+     "both are part of the value\n"
+     "t.cat:5: warning: unquoted value starts with white space before a quote; "
+     "both are part of the value\n"
+     "t.cat: 5 entries, 0 skipped, 0 duplicates, 4 warnings\n", 1},
+    {"CR LF line ends",
+     "Open=\xc3\x96" "ffnen\r\nNoEquals\r\n\r\n'Quoted'='x'\r\n",
+     "t.cat:2: warning: line skipped: no \"=\" separator\n"
+     "t.cat: 2 entries, 1 skipped, 0 duplicates, 1 warning\n", 1},
+    {"a 3000-byte line is read in two pieces",
+     "k=" + x2998 + "\nNext=1\nBad\n",
+     "t.cat:1: warning: line longer than 2046 bytes: read in 2 pieces, "
+     "each parsed as a line of its own\n"
+     "t.cat:1: warning: piece 2 of 2: line skipped: no \"=\" separator\n"
+     "t.cat:3: warning: line skipped: no \"=\" separator\n"
+     "t.cat: 2 entries, 2 skipped, 0 duplicates, 3 warnings\n", 1},
+    {"2046 bytes before the line end are read whole",
+     "k=" + y2044 + "\nc=" + y2044.substr(1) + "\r\n",
+     "t.cat: 2 entries, 0 skipped, 0 duplicates, 0 warnings\n", 0},
+    {"a long last line without line feed",
+     "a=1\nb=" + y2100,
+     "t.cat:2: warning: line longer than 2046 bytes: read in 2 pieces, "
+     "each parsed as a line of its own\n"
+     "t.cat:2: warning: piece 2 of 2: line skipped: no \"=\" separator\n"
+     "t.cat: 2 entries, 1 skipped, 0 duplicates, 2 warnings\n", 1},
+    {"a NUL byte cuts a line short",
+     "Open=\xc3\x96" "ff\0nen\nX\0=y\nZ=1\n"s,
+     "t.cat:1: warning: NUL byte after 9 bytes cuts the line short; the rest of it is ignored\n"
+     "t.cat:2: warning: NUL byte after 1 byte cuts the line short; the rest of it is ignored\n"
+     "t.cat:2: warning: line skipped: no \"=\" separator\n"
+     "t.cat: 2 entries, 1 skipped, 0 duplicates, 3 warnings\n", 1},
+    {"an empty file", "", "t.cat: 0 entries, 0 skipped, 0 duplicates, 0 warnings\n", 0},
+};
+
+TEST_F(Zocat, CheckReportsWhatTheLoaderMakesOfEachLine)
+{
+    for (const CheckCase &c : check_cases) {
+        SCOPED_TRACE(c.what);
+        write("t.cat", c.text);
+        Output r = zocat("check t.cat");
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, c.status);
+        // The entries counted are the ones the loader makes of the same file.
+        unsigned long entries = 0;
+        ASSERT_EQ(sscanf(r.out.c_str() + r.out.rfind("t.cat: "), "t.cat: %lu", &entries), 1);
+        ASSERT_EQ(load(dir, "t", "cat"), 0);
+        EXPECT_EQ(entries, static_cast<unsigned long>(gbZOLocale.table->nSyms));
+    }
+}
+
+TEST_F(Zocat, CheckCannotReadAPath)
+{
+    fs::create_directory(dir + "/sub");
+    write("ok.cat", "A=1\n");
+    Output r = zocat("check missing.cat sub ok.cat");
+    EXPECT_EQ(r.err, "zocat: missing.cat: cannot open: No such file or directory\n"
+                     "zocat: sub: cannot read: Is a directory\n");
+    EXPECT_EQ(r.out, "3 files: 1 entry, 0 skipped, 0 duplicates, 0 warnings\n");
+    EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(Zocat, CheckSummarisesSeveralFilesAndKeepsTheirKeysApart)
+{
+    write("a.cat", "A=1\nBad\n");
+    write("b.cat", "A=2\n");
+    Output r = zocat("check a.cat b.cat");
+    EXPECT_EQ(r.out, "a.cat:2: warning: line skipped: no \"=\" separator\n"
+                     "2 files: 2 entries, 1 skipped, 0 duplicates, 1 warning\n");
+    EXPECT_EQ(r.status, 1);
+    r = zocat("check -q a.cat b.cat");
+    EXPECT_EQ(r.out, "2 files: 2 entries, 1 skipped, 0 duplicates, 1 warning\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(Zocat, CheckColours)
+{
+    write("t.cat", "A=1\nA=2\n");
+    EXPECT_EQ(zocat("check --color=always t.cat").out,
+              "\033[1mt.cat:2:\033[0m \033[1;35mwarning:\033[0m key \"A\" defined again; "
+              "this entry hides the one on line 1\n"
+              "\033[1mt.cat:1:\033[0m \033[1;36mnote:\033[0m the earlier definition of \"A\" "
+              "is here\n"
+              "t.cat: 2 entries, 0 skipped, 1 duplicate, 1 warning\n");
+    for (const char *args : {"check --color=never t.cat", "check t.cat",
+                             "check --color=always --color=auto t.cat"})
+        EXPECT_EQ(zocat(args).out.find('\033'), std::string::npos) << args;
+}
+
+// ---- command line -------------------------------------------------------
+
+TEST_F(Zocat, UsageErrorsGiveAOneLineHint)
+{
+    static const Failure cases[] = {
+        {"", "zocat: missing command (try 'zocat --help')\n"},
+        {"frob", "zocat: unknown command 'frob' (try 'zocat --help')\n"},
+        {"check", "zocat check: missing operand (try 'zocat check --help')\n"},
+        {"check -d . t.cat", "zocat check: unknown option '-d' (try 'zocat check --help')\n"},
+        {"check --color=blue t.cat",
+         "zocat check: unknown option '--color=blue' (try 'zocat check --help')\n"},
+        {"get app", "zocat get: missing operand (try 'zocat get --help')\n"},
+        {"get app de_DE -d", "zocat get: option '-d' needs a directory (try 'zocat get --help')\n"},
+        {"list -x app de_DE", "zocat list: unknown option '-x' (try 'zocat list --help')\n"},
+        {"list --sorted a b c", "zocat list: unexpected operand 'c' (try 'zocat list --help')\n"},
+        {"stats --sorted a b", "zocat stats: unknown option '--sorted' (try 'zocat stats --help')\n"},
+    };
+    expect_failures(cases);
+}
+
+TEST_F(Zocat, HelpAndVersionEverywhere)
+{
+    for (const char *cmd : {"", "check ", "get ", "list ", "stats "}) {
+        for (const char *opt : {"-h", "--help"}) {
+            Output r = zocat(std::string(cmd) + opt);
+            EXPECT_EQ(r.out.rfind("Usage: zocat " + std::string(cmd), 0), 0u) << cmd << opt;
+            EXPECT_EQ(r.status, 0);
+        }
+        Output r = zocat(std::string(cmd) + "--version");
+        EXPECT_EQ(r.out, "zocat " ZOLOCALE_VERSION "\n") << cmd;
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+// ---- get ----------------------------------------------------------------
+
+TEST_F(Zocat, GetTranslatesKeysFromArgumentsOrStandardInput)
+{
+    const std::string want = "\xc3\x96" "ffnen\nAbbruch\nMissing\n-x\n";
+    Output r = zocat("get -d " + sh_quoted(fixtures) + " app de_DE Open Cancel Missing -- -x");
+    EXPECT_EQ(r.out, want);
+    EXPECT_EQ(r.status, 0);
+    r = zocat("get -d " + sh_quoted(fixtures) + " app de_DE", "Open\nCancel\nMissing\n-x");
+    EXPECT_EQ(r.out, want);
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Zocat, GetNamesThePathAndTheReasonOfAFailedLoad)
+{
+    fs::create_directory(dir + "/app.xx");
+    static const Failure cases[] = {
+        {"get -d /nonexistent app de_DE Open",
+         "zocat: cannot load /nonexistent/app.de_DE: cannot open or read the file "
+         "(No such file or directory)\n"},
+        {"get -d . app xx Open",
+         "zocat: cannot load ./app.xx: cannot open or read the file (Is a directory)\n"},
+        {"get -d . app ../xx Open",
+         "zocat: cannot load ./app.../xx: a locale holding \"/\" is refused\n"},
+    };
+    expect_failures(cases);
+}
+
+// ---- list ---------------------------------------------------------------
+
+TEST_F(Zocat, ListSortedGivesTheVisibleEntries)
+{
+    Output r = zocat("list --sorted -d " + sh_quoted(fixtures) + " app de_DE");
+    EXPECT_EQ(r.out, "Cancel=Abbruch\nClose=Schlie\xc3\x9f" "en\nHello=Hallo, Welt\n"
+                     "Open=\xc3\x96" "ffnen\nSave=Speichern\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+// Keys and values that only load back when quoted, or when left alone.
+const std::string tricky =
+    "Open=\xc3\x96" "ffnen\r\n"
+    "Save = Speichern\n"
+    "  #Help=Hilfe\n"
+    "'a=b'=x\n"
+    "' lead'=v\n"
+    "\"'q\"=single quote first\n"
+    "'\"dq'=double quote first\n"
+    "'Open2'='\xc3\x96" "ffnen' trailing text\n"
+    "Q1=\"it's\"\n"
+    "Q2='say \"hi\"'\n"
+    "Q3=\"'x'\"\n"
+    "Q4=' \"x\"'\n"
+    "Q5=  'x'\n"
+    "CR='a\rb'\n"
+    "K\rX=v\n"
+    "Empty=\n"
+    "Blank=''\n"
+    "Dup=first\n"
+    "Dup=second\n"
+    "tab=\tvalue\t\n"
+    "both=\"'\"x\n"
+    "hash=#no comment\n"
+    "eq=a=b\n"
+    "trail=x  \n";
+
+TEST_F(Zocat, ListLoadsBackAsTheSameTranslations)
+{
+    write("rt.src", tricky);
+    ASSERT_EQ(load(dir, "rt", "src"), 0);
+    std::map<std::string, std::string> want = translations();
+    ASSERT_EQ(want.size(), 23u);
+    for (const char *opt : {"", "--sorted "}) {
+        SCOPED_TRACE(opt);
+        Output r = zocat("list " + std::string(opt) + "-d . rt src");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        write("rt.out", r.out);
+        ASSERT_EQ(load(dir, "rt", "out"), 0);
+        EXPECT_EQ(translations(), want);
+        // Nothing in the listing that check would warn about.
+        Output c = zocat("check rt.out");
+        EXPECT_EQ(c.out, "rt.out: 23 entries, 0 skipped, 0 duplicates, 0 warnings\n");
+    }
+}
+
+TEST_F(Zocat, ListKeepsALongEntryOnOneLine)
+{
+    // Quoted, as check would like it, this value would not fit one read.
+    const std::string line = "L= '" + std::string(2042, 'v');
+    write("long.src", line + "\n");
+    Output r = zocat("list -d . long src");
+    EXPECT_EQ(r.out, line + "\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+// ---- stats --------------------------------------------------------------
+
+TEST_F(Zocat, StatsOfASmallCatalogue)
+{
+    ASSERT_EQ(load(fixtures, "app", "de_DE"), 0);
+    unsigned long arena = he_total_size(gbZOLocale.arena);
+    Output r = zocat("stats -d " + sh_quoted(fixtures) + " app de_DE");
+    EXPECT_NE(r.out.find("\nentries    6 (5 keys, 1 hidden by a later line)\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\narena      " + std::to_string(arena) + " bytes in 1 block, "),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nchains     211: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Zocat, StatsWarnsOfKeysThatShareAChain)
+{
+    // Keys ending in the same 8 bytes hash alike; key0..key59 go elsewhere.
+    std::string text;
+    for (int i = 0; i < 40; i++)
+        text += std::to_string(i / 10) + std::to_string(i % 10) + "-common-tail=v\n";
+    for (int i = 0; i < 60; i++) {
+        std::string key = "key" + std::to_string(i);
+        ASSERT_NE(hash_pjw(key.c_str()) % 211, hash_pjw("00-common-tail") % 211) << key;
+        text += key + "=v\n";
+    }
+    write("big.cat", text);
+    Output r = zocat("stats -d . big cat");
+    EXPECT_NE(r.out.find("\nchains     211: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(", longest 40\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n  \"39-common-tail\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n  \"00-common-tail\"\nwarning: the longest chain holds 40 entries"),
+              std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 1);
+}
+
+} // namespace
