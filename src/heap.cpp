@@ -49,13 +49,9 @@ static HeBlock *first_fit(HeBlock *hp, uint32_t nb, const char *func)
     return nullptr;
 }
 
-/* he_prealloc for a count already checked: see the header. */
-static int32_t prealloc(HeBlock **hpp, uint32_t nb, const char *func)
+/* Add a new newest block that holds nb bytes (nb <= HE_MAX_PIECE). */
+static int32_t add_block(HeBlock **hpp, uint32_t nb)
 {
-    if (first_fit(*hpp, nb, func) != nullptr)
-        return 0;
-    if (nb > HE_MAX_PIECE) /* no block could ever hold it: add none */
-        return HE_ENOMEM;
     uint32_t size = block_size(nb);
     HeBlock *blk = static_cast<HeBlock *>(malloc(size));
     if (blk == nullptr)
@@ -66,6 +62,16 @@ static int32_t prealloc(HeBlock **hpp, uint32_t nb, const char *func)
     blk->size = size;
     *hpp = blk;
     return 0;
+}
+
+/* he_prealloc for a count already checked: see the header. */
+static int32_t prealloc(HeBlock **hpp, uint32_t nb, const char *func)
+{
+    if (first_fit(*hpp, nb, func) != nullptr)
+        return 0;
+    if (nb > HE_MAX_PIECE) /* no block could ever hold it: add none */
+        return HE_ENOMEM;
+    return add_block(hpp, nb);
 }
 
 extern "C" int32_t he_prealloc(HeBlock **hpp, int32_t nb)
@@ -83,16 +89,20 @@ extern "C" int32_t he_alloc(HeBlock **hpp, void **pptr, int32_t nb, int zero)
         *pptr = nullptr;
         return HE_ENOMEM;
     }
-    int32_t status = prealloc(hpp, n, __func__);
-    if (status < 0)
-        return status;
-    HeBlock *hp = first_fit(*hpp, n, __func__); /* found: prealloc made room */
+    /* One walk: the block it finds, or else the block added for n. */
+    HeBlock *hp = first_fit(*hpp, n, __func__);
+    if (hp == nullptr) {
+        int32_t status = add_block(hpp, n);
+        if (status < 0)
+            return status;
+        hp = *hpp;
+    }
     char *piece = reinterpret_cast<char *>(hp) + (hp->size - hp->left);
     hp->left -= n;
     if (zero)
         memset(piece, 0, n);
     *pptr = piece;
-    return status;
+    return 0;
 }
 
 extern "C" void he_free(HeBlock *hep)
