@@ -12,7 +12,9 @@
 ** table order.
 **
 ** Names: ssort/N/IMPL and assort/N/IMPL (IMPL: zo, inline, qsort,
-** std_sort); ptab/N/sorted and ptab/N/table.  Counter: cmps per sort.
+** std_sort; for ssort also inline_bytes, the inline sort with ssort's
+** byte-by-byte exchange); ptab/N/sorted and ptab/N/table.  Counter: cmps
+** per sort.
 */
 #include <benchmark/benchmark.h>
 
@@ -48,9 +50,27 @@ __attribute__((noinline)) int str_slotcmp(const void *a, const void *b, void *)
 
 int str_qsortcmp(const void *a, const void *b) { return str_slotcmp(a, b, nullptr); }
 
+/* Exchanges: whole typed elements, or byte by byte as ssort must. */
+struct TypedSwap {
+    template <class T>
+    void operator()(T &x, T &y) const { std::swap(x, y); }
+};
+struct ByteSwap {
+    template <class T>
+    void operator()(T &x, T &y) const
+    {
+        char *p = reinterpret_cast<char *>(&x), *q = reinterpret_cast<char *>(&y);
+        for (size_t n = 0; n < sizeof(T); n++) {
+            char t = p[n];
+            p[n] = q[n];
+            q[n] = t;
+        }
+    }
+};
+
 /* The library's Shell sort, written out for one element type. */
-template <class T, class Cmp>
-void inline_shell(T *a, int64_t count, Cmp cmp)
+template <class T, class Cmp, class Swap = TypedSwap>
+void inline_shell(T *a, int64_t count, Cmp cmp, Swap swap = Swap())
 {
     int64_t h = 1;
     while (h <= count)
@@ -58,7 +78,7 @@ void inline_shell(T *a, int64_t count, Cmp cmp)
     for (h /= 3; h > 0; h /= 3)
         for (int64_t i = h; i < count; i++)
             for (int64_t j = i - h; j >= 0 && cmp(&a[j], &a[j + h]) > 0; j -= h)
-                std::swap(a[j], a[j + h]);
+                swap(a[j], a[j + h]);
 }
 
 std::vector<int32_t> int_data(size_t n)
@@ -85,7 +105,7 @@ std::vector<std::string> str_data(size_t n)
     return v;
 }
 
-enum class Impl { zo, inl, qsort, std_sort };
+enum class Impl { zo, inl, inl_bytes, qsort, std_sort };
 
 template <class T, class Sorter>
 void run_sort(benchmark::State &state, const std::vector<T> &data, Sorter sorter)
@@ -112,6 +132,10 @@ void sort_ints(benchmark::State &state, int64_t n, Impl impl)
         break;
     case Impl::inl:
         run_sort(state, data, [](int32_t *a, int32_t c) { inline_shell(a, c, int_cmp); });
+        break;
+    case Impl::inl_bytes:
+        run_sort(state, data,
+                 [](int32_t *a, int32_t c) { inline_shell(a, c, int_cmp, ByteSwap()); });
         break;
     case Impl::qsort:
         run_sort(state, data, [](int32_t *a, int32_t c) { std::qsort(a, size_t(c), 4, int_cmp); });
@@ -142,6 +166,8 @@ void sort_strs(benchmark::State &state, int64_t n, Impl impl)
             inline_shell(a, c, [](const char **x, const char **y) { return str_slotcmp(x, y, nullptr); });
         });
         break;
+    case Impl::inl_bytes:
+        break; /* not registered: assort moves whole slots */
     case Impl::qsort:
         run_sort(state, data, [](const char **a, int32_t c) {
             std::qsort(a, size_t(c), sizeof(void *), str_qsortcmp);
@@ -213,6 +239,9 @@ int main(int argc, char **argv)
             benchmark::RegisterBenchmark(("ssort/" + std::to_string(n) + "/" + im.first).c_str(),
                                          sort_ints, n, im.second)
                 ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("ssort/" + std::to_string(n) + "/inline_bytes").c_str(),
+                                     sort_ints, n, Impl::inl_bytes)
+            ->Unit(benchmark::kMicrosecond);
         for (const auto &im : impls)
             benchmark::RegisterBenchmark(("assort/" + std::to_string(n) + "/" + im.first).c_str(),
                                          sort_strs, n, im.second)
