@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -150,8 +151,11 @@ void sort_ints(benchmark::State &state, int64_t n, Impl impl)
 
 void sort_strs(benchmark::State &state, int64_t n, Impl impl)
 {
-    static std::vector<std::string> strings;
-    strings = str_data(size_t(n));
+    /* One set of strings per count, so every variant sorts the same memory. */
+    static std::map<int64_t, std::vector<std::string>> cache;
+    std::vector<std::string> &strings = cache[n];
+    if (strings.empty())
+        strings = str_data(size_t(n));
     std::vector<const char *> data;
     for (const std::string &s : strings)
         data.push_back(s.c_str());

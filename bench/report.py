@@ -117,7 +117,7 @@ def main():
             gm = geomean([ratios[x] for x in over])
             which = "real catalogues" if real else "synthetic catalogues (no real ones)"
             print(f"\nGeometric mean of zo/gettext over the {which}: {gm:.3f}")
-            goal(f"lookup {kind}s: zo/gettext, geometric mean over the {which}", gm,
+            goal(f"lookup {'hits' if kind == 'hit' else 'misses'}: zo/gettext, geometric mean over the {which}", gm,
                  0.33 if kind == "hit" else 0.15)
 
     tab = Table("Loads (time per line) and memory (bytes per catalogue byte)",
@@ -160,16 +160,22 @@ def main():
     tab.print()
 
     for sort in ("ssort", "assort"):
-        tab = Table(f"{sort} ({'int32 elements' if sort == 'ssort' else 'pointers to strings, strcmp'})",
-                    ["count", "zo", "inline, same gaps", "zo/inline", "qsort", "zo/qsort", "std::sort",
-                     "zo/std::sort", "comparisons zo / qsort / std::sort"])
+        head = ["count", "zo", "inline, same gaps", "zo/inline"]
+        if sort == "ssort":
+            head += ["inline, byte exchange", "zo/inline bytes"]
+        head += ["qsort", "zo/qsort", "std::sort", "zo/std::sort", "comparisons zo / qsort / std::sort"]
+        tab = Table(f"{sort} ({'int32 elements' if sort == 'ssort' else 'pointers to strings, strcmp'})", head)
         for n in ("10000", "100000"):
             zo, inl, qs, st = (t.get(f"{sort}/{n}/{i}") for i in ("zo", "inline", "qsort", "std_sort"))
             if None in (zo, inl, qs, st):
                 continue
             cm = [int(c[f"{sort}/{n}/{i}"].get("cmps", 0)) for i in ("zo", "qsort", "std_sort")]
-            tab.add(n, fmt_ns(zo), fmt_ns(inl), f"{zo / inl:.3f}", fmt_ns(qs), f"{zo / qs:.2f}",
-                    fmt_ns(st), f"{zo / st:.2f}", " / ".join(map(str, cm)))
+            row = [n, fmt_ns(zo), fmt_ns(inl), f"{zo / inl:.3f}"]
+            byt = t.get(f"{sort}/{n}/inline_bytes")
+            if sort == "ssort":
+                row += [fmt_ns(byt), f"{zo / byt:.3f}"] if byt else ["-", "-"]
+            row += [fmt_ns(qs), f"{zo / qs:.2f}", fmt_ns(st), f"{zo / st:.2f}", " / ".join(map(str, cm))]
+            tab.add(*row)
             goal(f"{sort}, {n} elements: zo/inline", zo / inl, 1.1)
         tab.print()
 
