@@ -80,6 +80,28 @@ extern "C" int32_t he_prealloc(HeBlock **hpp, int32_t nb)
     return prealloc(hpp, static_cast<uint32_t>(nb), __func__);
 }
 
+/*
+** The block for a request of n bytes that the newest block cannot hold:
+** the first older one with room, or else a new one.  Kept out of line so
+** that the usual case in he_alloc stays a few instructions.
+*/
+__attribute__((noinline)) static int32_t find_block(HeBlock **hpp, uint32_t n, HeBlock **found)
+{
+    HeBlock *hp = *hpp;
+    if (hp != nullptr) {
+        ZO_CHECK_IN("heap", "he_alloc", hp->magic == 0x50414548);
+        hp = first_fit(hp->next, n, "he_alloc");
+    }
+    if (hp == nullptr) {
+        int32_t status = add_block(hpp, n);
+        if (status < 0)
+            return status;
+        hp = *hpp;
+    }
+    *found = hp;
+    return 0;
+}
+
 extern "C" int32_t he_alloc(HeBlock **hpp, void **pptr, int32_t nb, int zero)
 {
     HE_NONNULL(pptr);
@@ -89,13 +111,12 @@ extern "C" int32_t he_alloc(HeBlock **hpp, void **pptr, int32_t nb, int zero)
         *pptr = nullptr;
         return HE_ENOMEM;
     }
-    /* One walk: the block it finds, or else the block added for n. */
-    HeBlock *hp = first_fit(*hpp, n, __func__);
-    if (hp == nullptr) {
-        int32_t status = add_block(hpp, n);
+    /* First fit, newest first: usually the newest block has room. */
+    HeBlock *hp = *hpp;
+    if (hp == nullptr || hp->left < n) {
+        int32_t status = find_block(hpp, n, &hp);
         if (status < 0)
             return status;
-        hp = *hpp;
     }
     char *piece = reinterpret_cast<char *>(hp) + (hp->size - hp->left);
     hp->left -= n;
