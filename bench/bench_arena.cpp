@@ -6,11 +6,22 @@
 ** every piece.  The bump pointer is kept out of line, as an allocator in
 ** a library of one's own would be; the others are library calls as well.
 **
-** Names: arena/N/IMPL, IMPL one of he, bump, pmr, obstack, malloc.
+** Names: arena/N/IMPL, IMPL one of he, he_prealloc (he_alloc after a
+** he_prealloc of a 4 MiB block for every 65 000 or so pieces), bump, pmr,
+** obstack, malloc.
+**
+** malloc is told (mallopt) to keep freed memory and to take no block
+** from mmap: with glibc's default settings a release of more than 128 KiB
+** at the top of the heap goes back to the kernel and the next iteration
+** pays page faults for it again, and the thresholds move whenever a block
+** of more than 128 KiB is freed, so the times would depend on the order
+** in which the benchmarks run and measure the kernel, not the allocators.
 */
+#include <malloc.h>
 #include <benchmark/benchmark.h>
 #include <obstack.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory_resource>
@@ -99,6 +110,31 @@ void arena_he(benchmark::State &state, int64_t n)
     state.counters["blocks_bytes"] = double(total);
 }
 
+void arena_he_prealloc(benchmark::State &state, int64_t n)
+{
+    std::vector<int32_t> sizes = piece_sizes(size_t(n));
+    /* One large block for as many pieces of the largest size as it holds. */
+    const int32_t big = int32_t(HE_BLOCK_MAX - sizeof(HeBlock));
+    const size_t per_block = size_t(big) / 64;
+    for (auto _ : state) {
+        HeBlock *hp = nullptr;
+        for (size_t i = 0; i < sizes.size(); i++) {
+            void *p;
+            if (i % per_block == 0)
+                he_prealloc(&hp, int32_t(std::min(sizes.size() - i, per_block) * 64));
+            if (he_alloc(&hp, &p, sizes[i], 0) != 0) {
+                g_failed = true;
+                state.SkipWithError("he_alloc failed");
+                he_free(hp);
+                return;
+            }
+            benchmark::DoNotOptimize(p);
+        }
+        he_free(hp);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 void arena_bump(benchmark::State &state, int64_t n)
 {
     std::vector<int32_t> sizes = piece_sizes(size_t(n));
@@ -155,13 +191,15 @@ int main(int argc, char **argv)
     const struct {
         const char *name;
         void (*fn)(benchmark::State &, int64_t);
-    } impls[] = {{"he", arena_he},           {"bump", arena_bump},
-                 {"pmr", arena_pmr},         {"obstack", arena_obstack},
-                 {"malloc", arena_malloc}};
+    } impls[] = {{"he", arena_he},         {"he_prealloc", arena_he_prealloc},
+                 {"bump", arena_bump},     {"pmr", arena_pmr},
+                 {"obstack", arena_obstack}, {"malloc", arena_malloc}};
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
     for (int64_t n : {int64_t(10000), int64_t(1000000)})
         for (const auto &im : impls)
-            benchmark::RegisterBenchmark(
-                ("arena/" + std::to_string(n) + "/" + im.name).c_str(), im.fn, n)
+            benchmark::RegisterBenchmark(("arena/" + std::to_string(n) + "/" + im.name).c_str(),
+                                         im.fn, n)
                 ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

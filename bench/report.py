@@ -143,21 +143,22 @@ def main():
     if worst is not None:
         goal("load: zo/fgets floor on every catalogue (worst)", worst, 1.8)
 
-    tab = Table("Arena: N pieces of 8..64 bytes, then release (time per piece)",
-                ["pieces", "he", "bump floor", "he/bump", "he/pmr", "he/obstack", "he/malloc"])
-    for n in ("10000", "1000000"):
-        he = t.get(f"arena/{n}/he")
-        if he is None:
-            continue
-        per = int(n)
-        row = [n, fmt_ns(he / per)]
-        peers = [t.get(f"arena/{n}/{p}") for p in ("bump", "pmr", "obstack", "malloc")]
-        row.insert(2, fmt_ns(peers[0] / per) if peers[0] else "-")
-        row += [f"{he / p:.2f}" if p else "-" for p in peers]
-        tab.add(*row)
-        if n == "10000" and peers[0]:
-            goal("arena, 10 000 pieces: he/bump", he / peers[0], 1.3)
-    tab.print()
+    for group, what in (("arena", "malloc keeping freed memory"),):
+        tab = Table(f"Arena: N pieces of 8..64 bytes, then release, {what} (time per piece)",
+                    ["pieces", "he", "he + he_prealloc", "bump floor", "he/bump", "he_prealloc/bump",
+                     "he/pmr", "he/obstack", "he/malloc"])
+        for n in ("10000", "1000000"):
+            he, hp = t.get(f"{group}/{n}/he"), t.get(f"{group}/{n}/he_prealloc")
+            peers = [t.get(f"{group}/{n}/{p}") for p in ("bump", "pmr", "obstack", "malloc")]
+            if he is None or hp is None or None in peers:
+                continue
+            per = int(n)
+            tab.add(n, fmt_ns(he / per), fmt_ns(hp / per), fmt_ns(peers[0] / per),
+                    f"{he / peers[0]:.2f}", f"{hp / peers[0]:.2f}",
+                    *[f"{he / p:.2f}" for p in peers[1:]])
+            if n == "10000":
+                goal("arena, 10 000 pieces: he/bump", he / peers[0], 1.3)
+        tab.print()
 
     for sort in ("ssort", "assort"):
         head = ["count", "zo", "inline, same gaps", "zo/inline"]
