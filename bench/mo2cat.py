@@ -32,14 +32,14 @@ def read_mo(path):
         length, off = struct.unpack_from(end + "2I", data, table + 8 * i)
         return data[off:off + length]
 
-    pairs, special = [], 0
+    pairs, plural_ctx = [], 0
     for i in range(count):
         msgid, msgstr = text(orig_off, i), text(trans_off, i)
         if b"\0" in msgid or b"\x04" in msgid or b"\0" in msgstr:
-            special += 1  # plural forms, or a context
+            plural_ctx += 1  # plural forms, or a context
             continue
         pairs.append((msgid, msgstr))
-    return pairs, special
+    return pairs, plural_ctx
 
 
 def charset_of(header):
@@ -52,7 +52,7 @@ def charset_of(header):
 def entries(path):
     """The plain entries of a .mo file as UTF-8 (key, value) pairs, and the
     number skipped for plural forms or contexts."""
-    pairs, special = read_mo(path)
+    pairs, plural_ctx = read_mo(path)
     header = next((v for k, v in pairs if k == b""), b"")
     charset = charset_of(header)
     recode = charset.upper().replace("-", "") != "UTF8"
@@ -63,7 +63,7 @@ def entries(path):
         if recode:
             key, value = key.decode(charset).encode(), value.decode(charset).encode()
         out.append((key, value))
-    return out, special
+    return out, plural_ctx
 
 
 def main():
@@ -74,10 +74,10 @@ def main():
     ap.add_argument("--po")
     args = ap.parse_args()
 
-    pairs, special = entries(args.mo)
+    pairs, plural_ctx = entries(args.mo)
     kept, skipped = catfmt.write_outputs(pairs, args.out, args.keys, args.po)
     print(f"{args.mo}: {kept} entries, {skipped} not representable, "
-          f"{special} plural or context", file=sys.stderr)
+          f"{plural_ctx} plural or context", file=sys.stderr)
 
 
 if __name__ == "__main__":
