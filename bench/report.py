@@ -17,6 +17,8 @@ import platform
 def load(paths):
     times, counters, context = {}, {}, {}
     for path in paths:
+        if os.path.getsize(path) == 0:
+            continue  # a binary that ran nothing
         with open(path) as f:
             doc = json.load(f)
         context = context or doc.get("context", {})
@@ -88,7 +90,8 @@ def main():
     print(f"## Run of {datetime.date.today().isoformat()}\n")
     print(f"- CPU: {cpu_model()}, {os.cpu_count()} cores"
           f" (benchmark library: {ctx.get('num_cpus', '?')} CPUs at {ctx.get('mhz_per_cpu', '?')} MHz,"
-          f" scaling {'on' if ctx.get('cpu_scaling_enabled') else 'off'})")
+          f" scaling {'on' if ctx.get('cpu_scaling_enabled') else 'off'},"
+          f" load average at the start {' '.join(f'{x:.1f}' for x in ctx.get('load_avg', []))})")
     print(f"- Compiler: {args.compiler}; build type {args.build_type}")
     print(f"- C library: {' '.join(platform.libc_ver())}; kernel {platform.system()} {platform.release()}"
           f" ({platform.machine()})")
