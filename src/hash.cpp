@@ -126,9 +126,18 @@ extern "C" uint32_t hash_pjw(const char *s)
     /*
     ** h = h * 16 + byte, kept to 32 bits: 8 shifts of 4 bits push every
     ** earlier byte out, so only the last 8 bytes can affect the result.
+    ** For a text of 8 bytes or more the value is their weighted sum, each
+    ** byte shifted by 4 bits for every byte after it; written out, the
+    ** eight terms do not wait on one another as the loop's steps do.
     */
     size_t n = strlen(s);
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(s) + (n > 8 ? n - 8 : 0);
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+    if (n >= 8) {
+        p += n - 8;
+        return (uint32_t(p[0]) << 28) + (uint32_t(p[1]) << 24) + (uint32_t(p[2]) << 20) +
+               (uint32_t(p[3]) << 16) + (uint32_t(p[4]) << 12) + (uint32_t(p[5]) << 8) +
+               (uint32_t(p[6]) << 4) + uint32_t(p[7]);
+    }
     uint32_t h = 0;
     for (; *p != 0; p++)
         h = (h << 4) + *p;

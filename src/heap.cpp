@@ -49,13 +49,9 @@ static HeBlock *first_fit(HeBlock *hp, uint32_t nb, const char *func)
     return nullptr;
 }
 
-/* he_prealloc for a count already checked: see the header. */
-static int32_t prealloc(HeBlock **hpp, uint32_t nb, const char *func)
+/* Add a new newest block that holds nb bytes (nb <= HE_MAX_PIECE). */
+static int32_t add_block(HeBlock **hpp, uint32_t nb)
 {
-    if (first_fit(*hpp, nb, func) != nullptr)
-        return 0;
-    if (nb > HE_MAX_PIECE) /* no block could ever hold it: add none */
-        return HE_ENOMEM;
     uint32_t size = block_size(nb);
     HeBlock *blk = static_cast<HeBlock *>(malloc(size));
     if (blk == nullptr)
@@ -68,10 +64,42 @@ static int32_t prealloc(HeBlock **hpp, uint32_t nb, const char *func)
     return 0;
 }
 
+/* he_prealloc for a count already checked: see the header. */
+static int32_t prealloc(HeBlock **hpp, uint32_t nb, const char *func)
+{
+    if (first_fit(*hpp, nb, func) != nullptr)
+        return 0;
+    if (nb > HE_MAX_PIECE) /* no block could ever hold it: add none */
+        return HE_ENOMEM;
+    return add_block(hpp, nb);
+}
+
 extern "C" int32_t he_prealloc(HeBlock **hpp, int32_t nb)
 {
     HE_ASSERT(nb >= 0);
     return prealloc(hpp, static_cast<uint32_t>(nb), __func__);
+}
+
+/*
+** The block for a request of n bytes that the newest block cannot hold:
+** the first older one with room, or else a new one.  Kept out of line so
+** that the usual case in he_alloc stays a few instructions.
+*/
+__attribute__((noinline)) static int32_t find_block(HeBlock **hpp, uint32_t n, HeBlock **found)
+{
+    HeBlock *hp = *hpp;
+    if (hp != nullptr) {
+        ZO_CHECK_IN("heap", "he_alloc", hp->magic == 0x50414548);
+        hp = first_fit(hp->next, n, "he_alloc");
+    }
+    if (hp == nullptr) {
+        int32_t status = add_block(hpp, n);
+        if (status < 0)
+            return status;
+        hp = *hpp;
+    }
+    *found = hp;
+    return 0;
 }
 
 extern "C" int32_t he_alloc(HeBlock **hpp, void **pptr, int32_t nb, int zero)
@@ -83,16 +111,19 @@ extern "C" int32_t he_alloc(HeBlock **hpp, void **pptr, int32_t nb, int zero)
         *pptr = nullptr;
         return HE_ENOMEM;
     }
-    int32_t status = prealloc(hpp, n, __func__);
-    if (status < 0)
-        return status;
-    HeBlock *hp = first_fit(*hpp, n, __func__); /* found: prealloc made room */
+    /* First fit, newest first: usually the newest block has room. */
+    HeBlock *hp = *hpp;
+    if (hp == nullptr || hp->left < n) {
+        int32_t status = find_block(hpp, n, &hp);
+        if (status < 0)
+            return status;
+    }
     char *piece = reinterpret_cast<char *>(hp) + (hp->size - hp->left);
     hp->left -= n;
     if (zero)
         memset(piece, 0, n);
     *pptr = piece;
-    return status;
+    return 0;
 }
 
 extern "C" void he_free(HeBlock *hep)

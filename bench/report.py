@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""Print the ratio table from Google Benchmark JSON results.
+
+    report.py [--compiler TEXT] [--build-type T] RESULTS.json...
+
+Each time is the median over the repetitions (or the single run).  Each
+ratio is ours over the named peer or floor: below 1 means ours is faster.
+"""
+import argparse
+import datetime
+import json
+import math
+import os
+import platform
+
+
+def load(paths):
+    times, counters, context = {}, {}, {}
+    for path in paths:
+        if os.path.getsize(path) == 0:
+            continue  # a binary that ran nothing
+        with open(path) as f:
+            doc = json.load(f)
+        context = context or doc.get("context", {})
+        for b in doc["benchmarks"]:
+            if b.get("error_occurred"):
+                continue
+            agg = b.get("aggregate_name")
+            if b.get("run_type") == "aggregate" and agg != "median":
+                continue
+            name = b.get("run_name", b["name"])
+            scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
+            times[name] = b["real_time"] * scale
+            counters[name] = {k: v for k, v in b.items() if isinstance(v, (int, float))}
+    return times, counters, context
+
+
+def cpu_model():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.lower().startswith(("model name", "hardware", "cpu model")):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.processor() or "unknown"
+
+
+def fmt_ns(ns):
+    if ns >= 1e6:
+        return f"{ns / 1e6:.2f} ms"
+    if ns >= 1e3:
+        return f"{ns / 1e3:.1f} us"
+    return f"{ns:.1f} ns"
+
+
+def geomean(xs):
+    return math.exp(sum(math.log(x) for x in xs) / len(xs)) if xs else float("nan")
+
+
+class Table:
+    def __init__(self, title, header):
+        self.title, self.header, self.rows = title, header, []
+
+    def add(self, *cells):
+        self.rows.append([str(c) for c in cells])
+
+    def print(self):
+        if not self.rows:
+            return
+        print(f"\n### {self.title}\n")
+        print("| " + " | ".join(self.header) + " |")
+        print("|" + "|".join("---" for _ in self.header) + "|")
+        for r in self.rows:
+            print("| " + " | ".join(r) + " |")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--compiler", default="unknown")
+    ap.add_argument("--build-type", default="unknown")
+    ap.add_argument("results", nargs="+")
+    args = ap.parse_args()
+    t, c, ctx = load(args.results)
+    goals = []
+
+    def goal(text, value, limit):
+        goals.append((text, value, limit, value <= limit))
+
+    print(f"## Run of {datetime.date.today().isoformat()}\n")
+    print(f"- CPU: {cpu_model()}, {os.cpu_count()} cores"
+          f" (benchmark library: {ctx.get('num_cpus', '?')} CPUs at {ctx.get('mhz_per_cpu', '?')} MHz,"
+          f" scaling {'on' if ctx.get('cpu_scaling_enabled') else 'off'},"
+          f" load average at the start {' '.join(f'{x:.1f}' for x in ctx.get('load_avg', []))})")
+    print(f"- Compiler: {args.compiler}; build type {args.build_type}")
+    print(f"- C library: {' '.join(platform.libc_ver())}; kernel {platform.system()} {platform.release()}"
+          f" ({platform.machine()})")
+    print("- Times are medians of the repetitions; a ratio is ours / the peer (below 1: ours is faster).")
+
+    cats = []
+    for name in t:
+        parts = name.split("/")
+        if parts[0] == "hit" and parts[1] not in cats:
+            cats.append(parts[1])
+    real = [x for x in cats if not x.startswith("syn")]
+    for kind in ("hit", "miss"):
+        tab = Table(f"Lookups, {'hits' if kind == 'hit' else 'misses'} (time per lookup)",
+                    ["catalogue", "entries", "zo", "gettext", "zo/gettext", "umap", "zo/umap"])
+        ratios = {}
+        for cat in cats:
+            zo, gt, um = (t.get(f"{kind}/{cat}/{i}") for i in ("zo", "gettext", "umap"))
+            if zo is None or gt is None or um is None:
+                continue
+            ratios[cat] = zo / gt
+            n = int(c[f"{kind}/{cat}/zo"].get("entries", 0))
+            tab.add(cat, n, fmt_ns(zo), fmt_ns(gt), f"{zo / gt:.3f}", fmt_ns(um), f"{zo / um:.2f}")
+        tab.print()
+        over = [x for x in real if x in ratios] or list(ratios)
+        if over:
+            gm = geomean([ratios[x] for x in over])
+            which = "real catalogues" if real else "synthetic catalogues (no real ones)"
+            print(f"\nGeometric mean of zo/gettext over the {which}: {gm:.3f}")
+            goal(f"lookup {'hits' if kind == 'hit' else 'misses'}: zo/gettext, geometric mean over the {which}", gm,
+                 0.33 if kind == "hit" else 0.15)
+
+    tab = Table("Loads (time per line) and memory (bytes per catalogue byte)",
+                ["catalogue", "lines", "zo", "fgets floor", "zo/fgets", "ifstream+umap",
+                 "zo/ifstream", "zo arena B/B", "umap B/B"])
+    worst = None
+    for name in t:
+        parts = name.split("/")
+        if parts[0] != "load" or parts[2] != "zo":
+            continue
+        cat = parts[1]
+        zo, fl, ifs = (t.get(f"load/{cat}/{i}") for i in ("zo", "fgets", "ifstream"))
+        if zo is None or fl is None or ifs is None:
+            continue
+        lines = c[name].get("lines", 1)
+        r = zo / fl
+        worst = max(worst or 0, r)
+        tab.add(cat, int(lines), fmt_ns(zo / lines), fmt_ns(fl / lines), f"{r:.2f}",
+                fmt_ns(ifs / lines), f"{zo / ifs:.2f}",
+                f"{c[name].get('bytes_per_file_byte', float('nan')):.2f}",
+                f"{c[f'load/{cat}/ifstream'].get('bytes_per_file_byte', float('nan')):.2f}")
+    tab.print()
+    if worst is not None:
+        goal("load: zo/fgets floor on every catalogue (worst)", worst, 1.8)
+
+    for group, what in (("arena", "malloc keeping freed memory"),):
+        tab = Table(f"Arena: N pieces of 8..64 bytes, then release, {what} (time per piece)",
+                    ["pieces", "he", "he + he_prealloc", "bump floor", "he/bump", "he_prealloc/bump",
+                     "he/pmr", "he/obstack", "he/malloc"])
+        for n in ("10000", "1000000"):
+            he, hp = t.get(f"{group}/{n}/he"), t.get(f"{group}/{n}/he_prealloc")
+            peers = [t.get(f"{group}/{n}/{p}") for p in ("bump", "pmr", "obstack", "malloc")]
+            if he is None or hp is None or None in peers:
+                continue
+            per = int(n)
+            tab.add(n, fmt_ns(he / per), fmt_ns(hp / per), fmt_ns(peers[0] / per),
+                    f"{he / peers[0]:.2f}", f"{hp / peers[0]:.2f}",
+                    *[f"{he / p:.2f}" for p in peers[1:]])
+            if n == "10000":
+                goal("arena, 10 000 pieces: he/bump", he / peers[0], 1.3)
+        tab.print()
+
+    for sort in ("ssort", "assort"):
+        head = ["count", "zo", "inline, same gaps", "zo/inline"]
+        if sort == "ssort":
+            head += ["inline, byte exchange", "zo/inline bytes"]
+        head += ["qsort", "zo/qsort", "std::sort", "zo/std::sort", "comparisons zo / qsort / std::sort"]
+        tab = Table(f"{sort} ({'int32 elements' if sort == 'ssort' else 'pointers to strings, strcmp'})", head)
+        for n in ("10000", "100000"):
+            zo, inl, qs, st = (t.get(f"{sort}/{n}/{i}") for i in ("zo", "inline", "qsort", "std_sort"))
+            if None in (zo, inl, qs, st):
+                continue
+            cm = [int(c[f"{sort}/{n}/{i}"].get("cmps", 0)) for i in ("zo", "qsort", "std_sort")]
+            row = [n, fmt_ns(zo), fmt_ns(inl), f"{zo / inl:.3f}"]
+            byt = t.get(f"{sort}/{n}/inline_bytes")
+            if sort == "ssort":
+                row += [fmt_ns(byt), f"{zo / byt:.3f}"] if byt else ["-", "-"]
+            row += [fmt_ns(qs), f"{zo / qs:.2f}", fmt_ns(st), f"{zo / st:.2f}", " / ".join(map(str, cm))]
+            tab.add(*row)
+            goal(f"{sort}, {n} elements: zo/inline", zo / inl, 1.1)
+        tab.print()
+
+    tab = Table("hsPtab: sorted listing against table order", ["symbols", "sorted", "table order", "sorted/table"])
+    for n in ("1000", "10000"):
+        s, o = t.get(f"ptab/{n}/sorted"), t.get(f"ptab/{n}/table")
+        if s and o:
+            tab.add(n, fmt_ns(s), fmt_ns(o), f"{s / o:.1f}")
+    tab.print()
+
+    print("\n### Goals\n")
+    print("| goal | measured | limit | met |")
+    print("|---|---|---|---|")
+    for text, value, limit, ok in goals:
+        print(f"| {text} | {value:.3f} | {limit} | {'yes' if ok else 'NO'} |")
+
+
+if __name__ == "__main__":
+    main()
