@@ -20,4 +20,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64;-L;/usr/${ZO_TARGET})
+# qemu-user ignores a guest's RLIMIT_AS, so a test that caps its address
+# space and then takes memory until malloc fails would run on until the host
+# itself has none.  -R gives the guest an address space of its own, 4 GiB as
+# a 32-bit guest has anyway, where malloc fails soon and cheaply.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64;-R;4G;-L;/usr/${ZO_TARGET})
