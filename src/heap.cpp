@@ -146,7 +146,11 @@ extern "C" int32_t he_mark(HeBlock **hep, HeMark **hmk)
     HE_NONNULL(hmk);
     HE_ASSERT((*hep)->magic == 0x50414548);
     /* The snapshot is taken before the record itself is carved. */
-    HeMark snap = {HE_MARK_MAGIC, *hep, (*hep)->left};
+    HeMark snap;
+    memset(&snap, 0, sizeof snap); /* no undefined padding in the record */
+    snap.magic = HE_MARK_MAGIC;
+    snap.block = *hep;
+    snap.left = (*hep)->left;
     void *rec = nullptr;
     int32_t status = he_alloc(hep, &rec, static_cast<int32_t>(sizeof(HeMark)), 0);
     if (status >= 0) {
