@@ -6,6 +6,7 @@
 #ifndef ZOLOCALE_TESTS_ARENA_CHECK_H
 #define ZOLOCALE_TESTS_ARENA_CHECK_H
 
+#include <vector>
 #include <stdint.h>
 #include <string.h>
 
@@ -30,6 +31,29 @@ constexpr uint32_t kMark = round_up(sizeof(HeMark));  // what a mark costs
 
 inline char *start_of(HeBlock *blk) { return reinterpret_cast<char *>(blk); }
 // The block's first free byte: pieces are carved from here.
+// A block's image for comparisons: its header fields and every byte after
+// the header.  Fresh block memory is never written by the arena, so the
+// caller first gives it known bytes with paint() (which overwrites whatever
+// was carved); the header's padding (on 64-bit targets) is left out.
+inline void paint(HeBlock *blk, unsigned char byte)
+{
+    memset(start_of(blk) + kHeader, byte, blk->size - kHeader);
+}
+
+struct BlockImage {
+    uint32_t magic, size, left;
+    HeBlock *next;
+    std::vector<char> body;
+    explicit BlockImage(HeBlock *blk)
+        : magic(blk->magic), size(blk->size), left(blk->left), next(blk->next),
+          body(start_of(blk) + kHeader, start_of(blk) + blk->size) {}
+    bool same_as(HeBlock *blk) const
+    {
+        return magic == blk->magic && size == blk->size && left == blk->left &&
+               next == blk->next && memcmp(body.data(), start_of(blk) + kHeader, body.size()) == 0;
+    }
+};
+
 inline char *fill_point(HeBlock *blk) { return start_of(blk) + (blk->size - blk->left); }
 inline bool holds(HeBlock *blk, const void *p)
 {

@@ -209,20 +209,22 @@ TEST_F(Mark, TruncateWithAMarkFromAnotherArena)
 {
     HeBlock *other = nullptr;
     void *p = nullptr;
+    ASSERT_EQ(he_prealloc(&other, 0), 0);
+    paint(other, 0x5A);
     ASSERT_EQ(he_alloc(&other, &p, 64, 0), 0);
     HeMark *m = nullptr;
     ASSERT_EQ(he_mark(&other, &m), 0);
-    std::vector<char> image(start_of(other), start_of(other) + other->size);
+    BlockImage image(other);
 
     carve(kRound);
     carve(usable(14));
     he_truncate(&a, m);
     EXPECT_EQ(a, nullptr); // all released: the leak checker would tell
-    EXPECT_EQ(memcmp(image.data(), other, image.size()), 0);
+    EXPECT_TRUE(image.same_as(other));
 
     he_truncate(&a, m); // an empty arena: nothing to walk
     EXPECT_EQ(a, nullptr);
-    EXPECT_EQ(memcmp(image.data(), other, image.size()), 0);
+    EXPECT_TRUE(image.same_as(other));
     he_free(other);
 }
 
@@ -247,8 +249,9 @@ TEST_F(Mark, TrimEmptiesEveryBlockAndWritesNothingElse)
     carve(usable(14) - 20 * kRound);
     ASSERT_EQ(block_count(a), 2u);
     HeBlock *std_blk = a->next;
-    std::vector<char> old_new(start_of(a), start_of(a) + a->size);
-    std::vector<char> old_std(start_of(std_blk), start_of(std_blk) + std_blk->size);
+    paint(a, 0x5A);
+    paint(std_blk, 0xA5);
+    BlockImage old_new(a), old_std(std_blk);
 
     he_trim(a);
     EXPECT_EQ(a->left, usable(14));
@@ -257,10 +260,10 @@ TEST_F(Mark, TrimEmptiesEveryBlockAndWritesNothingElse)
     EXPECT_EQ(he_total_size(a), block_size(13) + block_size(14));
     EXPECT_EQ(block_count(a), 2u);
     // Only `left` changed: compare with the images, `left` put back.
-    reinterpret_cast<HeBlock *>(old_new.data())->left = a->left;
-    reinterpret_cast<HeBlock *>(old_std.data())->left = std_blk->left;
-    EXPECT_EQ(memcmp(old_new.data(), a, old_new.size()), 0);
-    EXPECT_EQ(memcmp(old_std.data(), std_blk, old_std.size()), 0);
+    old_new.left = a->left;
+    old_std.left = std_blk->left;
+    EXPECT_TRUE(old_new.same_as(a));
+    EXPECT_TRUE(old_std.same_as(std_blk));
     // Carving starts again right after the newest block's header.
     EXPECT_EQ(carve(kRound), start_of(a) + kHeader);
 }
