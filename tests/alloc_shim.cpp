@@ -2,6 +2,8 @@
 // shipped library.
 #include "alloc_shim.h"
 
+#include "zolocale/heap.h"
+
 #include <dlfcn.h>
 #include <errno.h>
 #include <link.h>
@@ -126,4 +128,14 @@ AllocCounts alloc_disarm()
 {
     armed = false;
     return counts;
+}
+
+bool alloc_shim_active()
+{
+    HeBlock *probe = nullptr; // one block from the library's own malloc call
+    alloc_arm();
+    int32_t status = he_prealloc(&probe, 0);
+    AllocCounts c = alloc_disarm();
+    he_free(probe);
+    return status == 0 && c.mallocs == 1;
 }

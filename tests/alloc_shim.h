@@ -24,6 +24,19 @@ void alloc_arm(long fail_at = 0);
 // Stop counting; the counts since alloc_arm.
 AllocCounts alloc_disarm();
 
+// Whether the shim sees the library's calls.  It does not when a tool
+// replaces malloc in the executable too (valgrind does unless run with
+// --soname-synonyms=somalloc=nouserintercepts).
+bool alloc_shim_active();
+
+// Skips the current test when the shim is not in the path of the library's
+// calls: its counts would mean nothing.
+#define SKIP_WITHOUT_ALLOC_SHIM()                                                \
+    do {                                                                       \
+        if (!alloc_shim_active())                                              \
+            GTEST_SKIP() << "malloc is replaced past the test's shim";          \
+    } while (0)
+
 // Arms on construction and disarms at the end of the scope at the latest.
 class ArmedAllocs {
 public:

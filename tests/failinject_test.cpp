@@ -3,8 +3,8 @@
 // as it was with nothing leaked.
 #include <string.h>
 
+#include <ostream>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +36,11 @@ struct LoadCase {
     bool previous; // a catalogue is loaded before the failing loads
 };
 
+void PrintTo(const LoadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class FailedLoad : public ::testing::TestWithParam<LoadCase> {};
 
 // Fail the n-th allocation of a load for n = 1, 2, ... until a load gets
@@ -43,6 +48,7 @@ class FailedLoad : public ::testing::TestWithParam<LoadCase> {};
 // leaves the record, the previous catalogue and its translations alone.
 TEST_P(FailedLoad, EveryAllocationFailsCleanly)
 {
+    SKIP_WITHOUT_ALLOC_SHIM();
     CatalogDir dir;
     dir.write("app", "de_DE", big_catalogue("old", 50));
     dir.write("app", "fr_FR", big_catalogue("new", 3000)); // about 20 blocks
@@ -115,6 +121,7 @@ class FullArena : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SKIP_WITHOUT_ALLOC_SHIM();
         ASSERT_EQ(he_prealloc(&arena_, 0), 0);
         fill_newest(&arena_, HE_ROUNDING * 2);
         left_ = arena_->left;
@@ -194,6 +201,7 @@ int count_visit(void *, uintptr_t user)
 
 TEST(FailedListing, SortedListingReportsAndVisitsNothing)
 {
+    SKIP_WITHOUT_ALLOC_SHIM();
     HeBlock *arena = nullptr;
     SymTab *tabp = hsMakeTab(&arena, 3, int_hash, int_cmp);
     ASSERT_NE(tabp, nullptr);

@@ -43,6 +43,7 @@ protected:
 
 TEST_F(Stress, TenThousandLoadUnloadCycles)
 {
+    SKIP_WITHOUT_ALLOC_SHIM();
     uint32_t total = 0, used = 0;
     ArmedAllocs armed;
     for (int i = 0; i < 10000; i++) {
@@ -63,6 +64,7 @@ TEST_F(Stress, TenThousandLoadUnloadCycles)
 
 TEST_F(Stress, TenThousandAlternatingLoads)
 {
+    SKIP_WITHOUT_ALLOC_SHIM();
     const char *locales[2] = {"de_DE", "fr_FR"};
     const char *first[2] = {"de0", "fr0"};
     uint32_t total[2] = {0, 0}, used[2] = {0, 0};
