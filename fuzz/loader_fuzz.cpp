@@ -1,0 +1,177 @@
+// Fuzz target: the catalogue loader.
+//
+// The input is written to a catalogue file in a private directory and
+// loaded with zo_setlocale.  After each load:
+//  - the table's listing in table order visits every entry; the first
+//    entry of a key in its chain is the newest, and zo_getsymbol of the key
+//    must return exactly that entry's value pointer;
+//  - a reading of the file written here, independently of the library's
+//    parser, gives the same entries: the same count, and for every key the
+//    value of the last line that has it;
+//  - the sorted listing visits the same entries in ascending key order;
+//  - keys the catalogue lacks come back as the very pointer given.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "zolocale.h"
+
+static char dir[64];
+
+static void remove_dir()
+{
+    char path[128];
+    snprintf(path, sizeof path, "%s/fz.xx", dir);
+    unlink(path);
+    rmdir(dir);
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    snprintf(dir, sizeof dir, "/tmp/zolocale-fuzz-XXXXXX");
+    FUZZ_CHECK(mkdtemp(dir) != nullptr);
+    atexit(remove_dir);
+    FUZZ_CHECK(zo_setlocale_env(dir) == 0);
+    return 0;
+}
+
+// One read of the loader: up to and including a line feed, at most 2046
+// bytes; its text ends at the first NUL.
+static std::vector<std::string> reads_of(const std::string &file)
+{
+    std::vector<std::string> out;
+    for (size_t pos = 0; pos < file.size();) {
+        size_t end = pos;
+        while (end < file.size() && end - pos < 2046 && file[end++] != '\n') {
+        }
+        std::string piece = file.substr(pos, end - pos);
+        out.push_back(piece.substr(0, piece.find('\0')));
+        pos = end;
+    }
+    return out;
+}
+
+// The entry of one line, read by the file format's rules; false when the
+// line is ignored.
+static bool entry_of(const std::string &line, std::string &key, std::string &value)
+{
+    if (line.empty() || line[0] == '#')
+        return false;
+    size_t i = line.find_first_not_of(" \t\n\v\f\r");
+    if (i == std::string::npos)
+        return false;
+    size_t sep;
+    if (line[i] == '"' || line[i] == '\'') {
+        size_t close = line.find(line[i], i + 1);
+        if (close == std::string::npos)
+            return false;
+        sep = line.find('=', close + 1);
+        if (sep == std::string::npos)
+            return false;
+        key = line.substr(i + 1, close - i - 1);
+    } else {
+        sep = line.find('=', i);
+        if (sep == std::string::npos)
+            return false;
+        key = line.substr(i, sep - i);
+    }
+    if (key.empty())
+        return false;
+    size_t v = sep + 1;
+    if (v < line.size() && (line[v] == '"' || line[v] == '\'')) {
+        size_t close = line.find(line[v], v + 1);
+        if (close == std::string::npos)
+            return false;
+        value = line.substr(v + 1, close - v - 1);
+    } else {
+        value = line.substr(v, line.find_first_of("\r\n", v) - v);
+    }
+    return true;
+}
+
+struct Listing {
+    std::vector<const MsgEntry *> entries;
+};
+
+static int collect(void *isym, uintptr_t user)
+{
+    reinterpret_cast<Listing *>(user)->entries.push_back(static_cast<const MsgEntry *>(isym));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    std::string file(reinterpret_cast<const char *>(data), size);
+    char path[128];
+    snprintf(path, sizeof path, "%s/fz.xx", dir);
+    FILE *fp = fopen(path, "wb");
+    FUZZ_CHECK(fp != nullptr);
+    FUZZ_CHECK(fwrite(file.data(), 1, file.size(), fp) == file.size());
+    FUZZ_CHECK(fclose(fp) == 0);
+
+    FUZZ_CHECK(zo_setlocale("fz", "xx") == 0);
+    FUZZ_CHECK(strcmp(zo_getlocale(), "xx") == 0);
+    SymTab *tabp = gbZOLocale.table;
+    FUZZ_CHECK(tabp != nullptr && tabp->nBuckets == 211);
+
+    // The independent reading: count and last value of every key.
+    std::map<std::string, std::string> expect;
+    size_t expect_count = 0;
+    for (const std::string &line : reads_of(file)) {
+        std::string key, value;
+        if (entry_of(line, key, value)) {
+            expect[key] = value;
+            expect_count++;
+        }
+    }
+
+    Listing table;
+    FUZZ_CHECK(hsPtab(tabp, collect, reinterpret_cast<uintptr_t>(&table), nullptr) == 0);
+    FUZZ_CHECK(table.entries.size() == expect_count);
+    FUZZ_CHECK(static_cast<size_t>(tabp->nSyms) == expect_count);
+    std::map<std::string, const MsgEntry *> newest;
+    for (const MsgEntry *e : table.entries) {
+        FUZZ_CHECK(e->key == reinterpret_cast<const char *>(e + 1));
+        FUZZ_CHECK(e->value == e->key + strlen(e->key) + 1);
+        newest.emplace(e->key, e); // the first of a key in its chain wins
+        FUZZ_CHECK(expect.count(e->key) == 1);
+    }
+    FUZZ_CHECK(newest.size() == expect.size());
+    for (const auto &kv : newest) {
+        FUZZ_CHECK(zo_getsymbol(kv.first.c_str()) == kv.second->value);
+        FUZZ_CHECK(expect[kv.first] == kv.second->value);
+        // A key one byte longer is unknown unless the file has it too.
+        std::string longer = kv.first + '\x01';
+        if (expect.count(longer) == 0)
+            FUZZ_CHECK(zo_getsymbol(longer.c_str()) == longer.c_str());
+    }
+
+    Listing sorted;
+    FUZZ_CHECK(hsPtab(tabp, collect, reinterpret_cast<uintptr_t>(&sorted), keycmp) == 0);
+    FUZZ_CHECK(sorted.entries.size() == expect_count);
+    for (size_t i = 1; i < sorted.entries.size(); i++)
+        FUZZ_CHECK(strcmp(sorted.entries[i - 1]->key, sorted.entries[i]->key) <= 0);
+
+    static const char unknown[] = "\x02no such key in any catalogue\x03";
+    if (expect.count(unknown) == 0)
+        FUZZ_CHECK(zo_getsymbol(unknown) == unknown);
+    FUZZ_CHECK(zo_getsymbol(nullptr) == nullptr);
+
+    // Every block of the catalogue's arena is sound.
+    for (HeBlock *b = gbZOLocale.arena; b != nullptr; b = b->next) {
+        FUZZ_CHECK(b->magic == HE_BLOCK_MAGIC);
+        FUZZ_CHECK(b->left <= b->size - sizeof(HeBlock));
+    }
+
+    // Now and then unload, so both the first load and a replacing load run.
+    if (size > 0 && data[0] == 'U')
+        FUZZ_CHECK(zo_setlocale(nullptr, nullptr) == 0);
+    return 0;
+}
