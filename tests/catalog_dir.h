@@ -7,58 +7,43 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tempdir.h"
 #include "zolocale.h"
 
 class CatalogDir {
 public:
-    CatalogDir()
-    {
-        char tmpl[] = "/tmp/zolocale-test-XXXXXX";
-        if (mkdtemp(tmpl) == nullptr)
-            ADD_FAILURE() << "mkdtemp failed";
-        path_ = tmpl;
-        EXPECT_EQ(zo_setlocale_env(path_.c_str()), 0);
-    }
-    ~CatalogDir()
-    {
-        zo_setlocale(nullptr, nullptr); // nothing of ours stays loaded
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
+    CatalogDir() { EXPECT_EQ(zo_setlocale_env(tmp_.path().c_str()), 0); }
+    ~CatalogDir() { zo_setlocale(nullptr, nullptr); } // nothing of ours stays loaded
     CatalogDir(const CatalogDir &) = delete;
     CatalogDir &operator=(const CatalogDir &) = delete;
 
-    const std::string &path() const { return path_; }
+    const std::string &path() const { return tmp_.path(); }
     std::string file(const std::string &catalog, const std::string &locale) const
     {
-        return path_ + "/" + catalog + "." + locale;
+        return path() + "/" + catalog + "." + locale;
     }
 
     // Write the catalogue file <catalog>.<locale> with exactly these bytes.
     void write(const std::string &catalog, const std::string &locale,
                const std::string &bytes) const
     {
-        write_name(catalog + "." + locale, bytes);
+        tmp_.write(catalog + "." + locale, bytes);
     }
 
     // Write the file of this name in the directory.
     void write_name(const std::string &name, const std::string &bytes) const
     {
-        FILE *fp = fopen((path_ + "/" + name).c_str(), "wb");
-        ASSERT_NE(fp, nullptr);
-        ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), fp), bytes.size());
-        ASSERT_EQ(fclose(fp), 0);
+        tmp_.write(name, bytes);
     }
 
 private:
-    std::string path_;
+    TempDir tmp_;
 };
 
 // The loaded catalogue's entries in table order.

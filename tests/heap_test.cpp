@@ -335,13 +335,6 @@ TEST(HeapAppHeap, StartsEmptyAndIsAnOrdinaryHandle)
 
 // --- malloc failing -------------------------------------------------------
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZO_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZO_TEST_ASAN 1
-#endif
-#endif
 #if __has_include(<valgrind/valgrind.h>)
 #include <valgrind/valgrind.h>
 #else

@@ -15,13 +15,6 @@
 #include "zolocale/hash.h"
 #include "zolocale/heap.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZO_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZO_TEST_ASAN 1
-#endif
-#endif
 
 namespace {
 

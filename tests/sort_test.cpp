@@ -10,23 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support.h"
+
 #include "zolocale/sort.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZO_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZO_TEST_ASAN 1
-#endif
-#endif
-#ifdef ZO_TEST_ASAN
-#include <sanitizer/asan_interface.h>
-#define POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define POISON(p, n) ((void)(p), (void)(n))
-#define UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace {
 
