@@ -28,6 +28,7 @@ bool armed;
 long fail_at;
 long malloc_calls; // the library's calls while armed, failed ones included
 AllocCounts counts;
+const void *watched;
 
 // Where libzolocale's code lies: its executable segments.
 struct Range {
@@ -107,8 +108,11 @@ extern "C" void free(void *p)
 {
     if (p == nullptr || in_boot(p))
         return;
-    if (armed && from_library(__builtin_return_address(0)))
+    if (armed && from_library(__builtin_return_address(0))) {
         counts.frees++;
+        if (p == watched)
+            counts.watch_freed_after = counts.mallocs;
+    }
     if (next_free == nullptr)
         resolve();
     next_free(p);
@@ -118,10 +122,15 @@ void alloc_arm(long fail)
 {
     if (lib_ranges < 0)
         dl_iterate_phdr(find_library, nullptr);
-    counts = {0, 0, 0};
+    counts = {0, 0, 0, -1};
     malloc_calls = 0;
     fail_at = fail;
     armed = true;
+}
+
+void alloc_watch(const void *p)
+{
+    watched = p;
 }
 
 AllocCounts alloc_disarm()

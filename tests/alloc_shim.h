@@ -15,11 +15,17 @@ struct AllocCounts {
     long mallocs; // calls that returned memory
     long frees;   // calls with a non-null pointer
     long failed;  // calls made to fail
+    long watch_freed_after; // mallocs counted when the watched block was
+                            // freed; -1 while it has not been
 };
 
 // Count the library's calls from now on; fail its fail_at-th malloc call
 // (1 for the first) and only that one, or none when fail_at is 0.
 void alloc_arm(long fail_at = 0);
+
+// Watch the block p from the next alloc_arm on: the counts then tell how
+// many of the library's mallocs had succeeded when it went back to free.
+void alloc_watch(const void *p);
 
 // Stop counting; the counts since alloc_arm.
 AllocCounts alloc_disarm();
@@ -55,7 +61,7 @@ public:
 
 private:
     bool armed_ = true;
-    AllocCounts counts_ = {0, 0, 0};
+    AllocCounts counts_ = {0, 0, 0, -1};
 };
 
 #endif

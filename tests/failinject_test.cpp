@@ -97,6 +97,25 @@ INSTANTIATE_TEST_SUITE_P(Loads, FailedLoad,
                              return std::string(i.param.name);
                          });
 
+// The previous catalogue goes only once the new file has been read: its
+// arena is released after the new catalogue's last allocation.
+TEST(Load, PreviousCatalogueGoesOnlyOnceTheNewOneIsComplete)
+{
+    SKIP_WITHOUT_ALLOC_SHIM();
+    CatalogDir dir;
+    dir.write("app", "de_DE", big_catalogue("old", 50));
+    dir.write("app", "fr_FR", big_catalogue("new", 3000));
+    ASSERT_EQ(zo_setlocale("app", "de_DE"), 0);
+    alloc_watch(gbZOLocale.arena);
+    ArmedAllocs armed;
+    ASSERT_EQ(zo_setlocale("app", "fr_FR"), 0);
+    AllocCounts c = armed.stop();
+    alloc_watch(nullptr);
+    EXPECT_GT(c.mallocs, 10);
+    EXPECT_EQ(c.watch_freed_after, c.mallocs);
+    EXPECT_STREQ(zo_getsymbol("key2999"), "new value number 2999");
+}
+
 uint32_t int_hash(const void *isym)
 {
     return *static_cast<const uint32_t *>(isym);
