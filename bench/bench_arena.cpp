@@ -201,10 +201,5 @@ int main(int argc, char **argv)
             benchmark::RegisterBenchmark(("arena/" + std::to_string(n) + "/" + im.name).c_str(),
                                          im.fn, n)
                 ->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return g_failed ? 1 : 0;
+    return zobench::run_benchmarks(argc, argv, g_failed);
 }

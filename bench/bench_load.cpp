@@ -161,10 +161,5 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark((base + "fgets").c_str(), load_fgets, c.name);
         benchmark::RegisterBenchmark((base + "ifstream").c_str(), load_ifstream, c.name);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return g_failed ? 1 : 0;
+    return zobench::run_benchmarks(argc, argv, g_failed);
 }

@@ -164,11 +164,7 @@ int main(int argc, char **argv)
                     ((hits ? "hit/" : "miss/") + c.name + "/" + im.first).c_str(), lookup,
                     c.name, im.second, hits);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    int status = zobench::run_benchmarks(argc, argv, g_failed);
     zo_setlocale(nullptr, nullptr);
-    return g_failed ? 1 : 0;
+    return status;
 }

@@ -257,10 +257,5 @@ int main(int argc, char **argv)
                 ("ptab/" + std::to_string(n) + (sorted ? "/sorted" : "/table")).c_str(), ptab, n,
                 sorted)
                 ->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return g_failed ? 1 : 0;
+    return zobench::run_benchmarks(argc, argv, g_failed);
 }

@@ -11,6 +11,8 @@
 #ifndef ZOLOCALE_BENCHDATA_H
 #define ZOLOCALE_BENCHDATA_H
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +97,18 @@ void shuffle(std::vector<T> &v, uint64_t seed)
     Lcg rng(seed);
     for (size_t i = v.size(); i > 1; i--)
         std::swap(v[i - 1], v[rng.next() % i]);
+}
+
+// Run the registered benchmarks with the command line's options; the exit
+// status is 1 when an option is unknown or a check failed (failed).
+inline int run_benchmarks(int argc, char **argv, bool failed)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return failed ? 1 : 0;
 }
 
 } // namespace zobench
