@@ -163,9 +163,24 @@ extern "C" const char *zo_getsymbol(const char *key)
     init_state();
     if (gbZOLocale.table == nullptr || key == nullptr)
         return key;
-    MsgEntry probe = {key, nullptr}; /* keyhash and keycmp read only key */
-    const MsgEntry *e = static_cast<const MsgEntry *>(hsFindSym(gbZOLocale.table, &probe));
-    return e != nullptr ? e->value : key;
+    SymTab *tabp = gbZOLocale.table;
+    if (tabp->hash_function != keyhash || tabp->cmp_function != keycmp) {
+        MsgEntry probe = {key, nullptr}; /* keyhash and keycmp read only key */
+        const MsgEntry *e = static_cast<const MsgEntry *>(hsFindSym(tabp, &probe));
+        return e != nullptr ? e->value : key;
+    }
+    /*
+    ** The table's own functions: the lookup hsFindSym makes, with keyhash
+    ** and keycmp written in.  The same chain, the same order, the same
+    ** entry found; a first byte that differs needs no strcmp.
+    */
+    uint32_t chain = hash_pjw(key) % static_cast<uint32_t>(tabp->nBuckets);
+    for (const SymLink *lp = tabp->bucket[chain]; lp != nullptr; lp = lp->next) {
+        const MsgEntry *e = reinterpret_cast<const MsgEntry *>(lp + 1);
+        if (e->key[0] == key[0] && strcmp(key, e->key) == 0)
+            return e->value;
+    }
+    return key;
 }
 
 extern "C" uint32_t keyhash(const void *entry)
