@@ -80,12 +80,24 @@ extern "C" int32_t he_prealloc(HeBlock **hpp, int32_t nb)
     return prealloc(hpp, static_cast<uint32_t>(nb), __func__);
 }
 
+/* Carve n bytes (already rounded) from blk, which has room for them. */
+static inline int32_t carve(HeBlock *blk, void **pptr, uint32_t n, int zero)
+{
+    char *piece = reinterpret_cast<char *>(blk) + (blk->size - blk->left);
+    blk->left -= n;
+    *pptr = piece;
+    if (zero)
+        memset(piece, 0, n);
+    return 0;
+}
+
 /*
-** The block for a request of n bytes that the newest block cannot hold:
-** the first older one with room, or else a new one.  Kept out of line so
-** that the usual case in he_alloc stays a few instructions.
+** he_alloc when the newest block cannot hold n bytes: the first older
+** block with room, or else a new one.  Kept out of line, and reached by a
+** tail call, so that the usual case in he_alloc stays a few instructions.
 */
-__attribute__((noinline)) static int32_t find_block(HeBlock **hpp, uint32_t n, HeBlock **found)
+__attribute__((noinline)) static int32_t alloc_slow(HeBlock **hpp, void **pptr, uint32_t n,
+                                                    int zero)
 {
     HeBlock *hp = *hpp;
     if (hp != nullptr) {
@@ -93,13 +105,11 @@ __attribute__((noinline)) static int32_t find_block(HeBlock **hpp, uint32_t n, H
         hp = first_fit(hp->next, n, "he_alloc");
     }
     if (hp == nullptr) {
-        int32_t status = add_block(hpp, n);
-        if (status < 0)
-            return status;
+        if (add_block(hpp, n) != 0)
+            return HE_ENOMEM; /* *pptr untouched */
         hp = *hpp;
     }
-    *found = hp;
-    return 0;
+    return carve(hp, pptr, n, zero);
 }
 
 extern "C" int32_t he_alloc(HeBlock **hpp, void **pptr, int32_t nb, int zero)
@@ -113,17 +123,9 @@ extern "C" int32_t he_alloc(HeBlock **hpp, void **pptr, int32_t nb, int zero)
     }
     /* First fit, newest first: usually the newest block has room. */
     HeBlock *hp = *hpp;
-    if (hp == nullptr || hp->left < n) {
-        int32_t status = find_block(hpp, n, &hp);
-        if (status < 0)
-            return status;
-    }
-    char *piece = reinterpret_cast<char *>(hp) + (hp->size - hp->left);
-    hp->left -= n;
-    if (zero)
-        memset(piece, 0, n);
-    *pptr = piece;
-    return 0;
+    if (__builtin_expect(hp == nullptr || hp->left < n, 0))
+        return alloc_slow(hpp, pptr, n, zero);
+    return carve(hp, pptr, n, zero);
 }
 
 extern "C" void he_free(HeBlock *hep)
