@@ -163,17 +163,13 @@ extern "C" const char *zo_getsymbol(const char *key)
     init_state();
     if (gbZOLocale.table == nullptr || key == nullptr)
         return key;
-    SymTab *tabp = gbZOLocale.table;
-    if (tabp->hash_function != keyhash || tabp->cmp_function != keycmp) {
-        MsgEntry probe = {key, nullptr}; /* keyhash and keycmp read only key */
-        const MsgEntry *e = static_cast<const MsgEntry *>(hsFindSym(tabp, &probe));
-        return e != nullptr ? e->value : key;
-    }
     /*
-    ** The table's own functions: the lookup hsFindSym makes, with keyhash
-    ** and keycmp written in.  The same chain, the same order, the same
-    ** entry found; a first byte that differs needs no strcmp.
+    ** The lookup hsFindSym makes in the catalogue's table, with its two
+    ** functions written in (the loader makes every catalogue table with
+    ** keyhash and keycmp): the same chain, the same order, the same entry
+    ** found.  A first byte that differs needs no strcmp.
     */
+    const SymTab *tabp = gbZOLocale.table;
     uint32_t chain = hash_pjw(key) % static_cast<uint32_t>(tabp->nBuckets);
     for (const SymLink *lp = tabp->bucket[chain]; lp != nullptr; lp = lp->next) {
         const MsgEntry *e = reinterpret_cast<const MsgEntry *>(lp + 1);
