@@ -3,30 +3,19 @@
 
 #include <string.h>
 
-/* White space as the C locale classifies it, whatever locale is set. */
-static inline bool is_space(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-static inline bool is_quote(char c)
-{
-    return c == '"' || c == '\'';
-}
-
 extern "C" enum ZoLineKind zo_parse_line(const char *line, ZoLine *out)
 {
     if (line[0] == '#') /* only the very first byte makes a comment */
         return ZO_LINE_COMMENT;
     const char *p = line;
-    while (is_space(static_cast<unsigned char>(*p)))
+    while (zo_is_space(static_cast<unsigned char>(*p)))
         p++;
     if (*p == '\0')
         return ZO_LINE_BLANK;
 
     const char *key, *sep;
     size_t keylen;
-    if (is_quote(*p)) {
+    if (zo_is_quote(*p)) {
         /* quoted key: up to the same quote; the separator is the next '=' */
         key = p + 1;
         const char *close = strchr(key, *p);
@@ -49,7 +38,7 @@ extern "C" enum ZoLineKind zo_parse_line(const char *line, ZoLine *out)
 
     const char *value = sep + 1;
     size_t valuelen;
-    if (is_quote(*value)) {
+    if (zo_is_quote(*value)) {
         /* quoted value: up to the same quote; the rest is ignored */
         const char *close = strchr(value + 1, *value);
         if (close == nullptr)

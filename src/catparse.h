@@ -32,6 +32,18 @@ typedef struct ZoLine {
     size_t valuelen;
 } ZoLine;
 
+/* White space as the C locale classifies it, whatever locale is set. */
+static inline int zo_is_space(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+/* The two quote characters of keys and values. */
+static inline int zo_is_quote(char c)
+{
+    return c == '"' || c == '\'';
+}
+
 /* Number of bytes one read of a catalogue line takes at most, and its limit. */
 #define ZO_LINE_BUFFER 2048
 #define ZO_LINE_LIMIT (ZO_LINE_BUFFER - 1)

@@ -40,17 +40,6 @@ enum { EXIT_CLEAN = 0, EXIT_WARNINGS = 1, EXIT_ERROR = 2 };
 /* The longest line one read of the loader takes whole, line feed excluded. */
 constexpr size_t PIECE_MAX = ZO_LINE_LIMIT - 1;
 
-/* White space as the loader classifies it (the C locale's). */
-bool is_space(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-bool is_quote(char c)
-{
-    return c == '"' || c == '\'';
-}
-
 std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char *fmt, ...)
 {
@@ -319,18 +308,18 @@ const char *skip_reason(ZoLineKind k)
 void check_mistakes(CheckFile &fc, const char *text, const ZoLine &ln)
 {
     const char *p = text;
-    while (is_space(static_cast<unsigned char>(*p)))
+    while (zo_is_space(static_cast<unsigned char>(*p)))
         p++;
     if (p != text && *p == '#')
         warn(fc, "\"#\" after leading white space starts a key, not a comment");
-    bool quoted_key = is_quote(*p);
-    if (!quoted_key && is_space(static_cast<unsigned char>(ln.key[ln.keylen - 1])))
+    bool quoted_key = zo_is_quote(*p);
+    if (!quoted_key && zo_is_space(static_cast<unsigned char>(ln.key[ln.keylen - 1])))
         warn(fc, "white space before \"=\" is part of the key " + shown(ln.key, ln.keylen));
     bool quoted_value = ln.value[-1] != '='; /* a quoted value starts after its quote */
     size_t ws = 0;
-    while (ws < ln.valuelen && is_space(static_cast<unsigned char>(ln.value[ws])))
+    while (ws < ln.valuelen && zo_is_space(static_cast<unsigned char>(ln.value[ws])))
         ws++;
-    if (!quoted_value && ws > 0 && ws < ln.valuelen && is_quote(ln.value[ws]))
+    if (!quoted_value && ws > 0 && ws < ln.valuelen && zo_is_quote(ln.value[ws]))
         warn(fc, "unquoted value starts with white space before a quote; "
                  "both are part of the value");
 }
@@ -502,8 +491,8 @@ std::vector<Spelling> key_spellings(const std::string &k)
     if (k.empty())
         return v;
     bool bare = k.find_first_of("=\n") == std::string::npos;
-    if (bare && !is_space(k[0]) && k[0] != '#' && !is_quote(k[0]))
-        v.push_back({k, !is_space(k.back())});
+    if (bare && !zo_is_space(k[0]) && k[0] != '#' && !zo_is_quote(k[0]))
+        v.push_back({k, !zo_is_space(k.back())});
     add_quoted(v, k);
     if (bare && k[0] == '#')
         v.push_back({" " + k, false}); /* leading white space: no comment */
@@ -515,9 +504,9 @@ std::vector<Spelling> key_spellings(const std::string &k)
 std::vector<Spelling> value_spellings(const std::string &val)
 {
     std::vector<Spelling> v;
-    if (val.find_first_of("\r\n") == std::string::npos && (val.empty() || !is_quote(val[0]))) {
+    if (val.find_first_of("\r\n") == std::string::npos && (val.empty() || !zo_is_quote(val[0]))) {
         size_t ws = val.find_first_not_of(" \t\v\f");
-        v.push_back({val, ws == 0 || ws == std::string::npos || !is_quote(val[ws])});
+        v.push_back({val, ws == 0 || ws == std::string::npos || !zo_is_quote(val[ws])});
     }
     add_quoted(v, val);
     std::stable_partition(v.begin(), v.end(), [](const Spelling &s) { return s.clean; });
