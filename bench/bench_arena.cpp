@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
 ** Arena: N pieces of mixed sizes (8..64 bytes, a fixed-seed sequence),
 ** then everything released, per iteration.  Against a bare bump pointer

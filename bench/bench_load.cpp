@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
 ** Loads: zo_setlocale against the floor that its stream input allows (an
 ** fopen "rb" + fgets pass over the same file into a 2048-byte buffer with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
 ** Lookups: zo_getsymbol against glibc gettext() on the same catalogue
 ** compiled to a .mo, and against a hand-written

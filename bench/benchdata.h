@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
 ** The benchmarks' data directory (made by mkdata.py), named by the
 ** environment variable ZO_BENCH_DATA:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Writing key=value catalogues, and the same entries as a .po file.
 
 Shared by mo2cat.py and gencat.py.  A catalogue line is one read of the

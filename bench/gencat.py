@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Make a synthetic key=value catalogue from a fixed seed.
 
     gencat.py OUT (--entries N | --bytes B) [--seed S] [--keys FILE] [--po FILE]

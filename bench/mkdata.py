@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Make the benchmarks' data directory.
 
     mkdata.py OUTDIR [--smoke]

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Convert a compiled message catalogue (.mo) into a key=value catalogue.
 
     mo2cat.py IN.mo OUT [--keys FILE] [--po FILE]

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Print the ratio table from Google Benchmark JSON results.
 
     report.py [--compiler TEXT] [--build-type T] RESULTS.json...

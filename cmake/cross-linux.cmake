@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The common part of the cross toolchain files: Debian's cross compilers for
 # ZO_TARGET (a GNU triplet), the binary tools of the same prefix (so that the
 # interface checks read the target's ELF files with the target's nm and

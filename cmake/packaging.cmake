@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 if(NOT DEFINED PROJECT_NAME AND CPACK_ZO_ELF_LIST)
   # Read by cpack (CPACK_PROJECT_CONFIG_FILE) for a cross build: each file
   # of CPACK_ZO_ELF_LIST ("COMPONENT=path") adds, for every NEEDED entry

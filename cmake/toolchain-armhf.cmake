@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 32-bit ARM (armhf) with Debian's g++-arm-linux-gnueabihf;
 # tests run under qemu-arm.
 set(CMAKE_SYSTEM_PROCESSOR arm)

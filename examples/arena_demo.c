@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The arena in a few lines: carve pieces, mark, roll back, release. */
 #include <stdio.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: arena operation sequences.
 //
 // Each input is a sequence of he_alloc, he_prealloc, he_mark, he_truncate,

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Helpers shared by the fuzz targets: a check that stays on in every build
 // and a reader that decodes operations from the fuzzer's bytes.
 #ifndef ZOLOCALE_FUZZ_SUPPORT_H

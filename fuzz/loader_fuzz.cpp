@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the catalogue loader.
 //
 // The input is written to a catalogue file in a private directory and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: symbol-table operation sequences.
 //
 // Each input makes a table (chain count from the input) and runs adds,

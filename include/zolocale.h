@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* zolocale: message catalogues, symbol tables, arenas and Shell sorts. */
 #ifndef ZOLOCALE_H
 #define ZOLOCALE_H

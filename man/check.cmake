@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks the manual pages of a build directory:
 #  - mandoc -T lint reports no warning or error for any page;
 #  - man renders every page and every link page without a warning;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Catalogue line parser: one line in, its key and value (or why not) out. */
 #include "catparse.h"
 

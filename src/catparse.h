@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
 ** The catalogue line parser, shared by the loader and the catalogue tool.
 ** It is compiled into the library hidden and linked into the tool from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
 ** Symbol tables: chained hash tables of caller-defined payloads in an
 ** arena, the two string hashes and the ordered listing.

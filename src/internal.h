@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
 ** Names shared between the library's units.  Everything here is hidden:
 ** the shared library exports only what the public headers declare.

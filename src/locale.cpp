@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
 ** Locale catalogue: one current catalogue for the process, kept in the
 ** exported record gbZOLocale.

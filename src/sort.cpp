@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
 ** Shell sorts with the gaps 1, 4, 13, 40, ... (h = 3h + 1).
 **

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks the shipped library's dynamic interface:
 #  - the defined dynamic names are exactly those of the export list;
 #  - the only NEEDED entry is the C library;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The malloc/free shim of alloc_shim.h.  Test-only: never linked into the
 // shipped library.
 #include "alloc_shim.h"

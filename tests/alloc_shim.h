@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // A test-only malloc/free shim: counts the library's own calls and can make
 // the n-th of them fail.
 //

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Arena figures and an arena checker shared by the heap tests.
 //
 // Every figure is derived from the types and the header's constants, so the

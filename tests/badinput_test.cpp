@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Catalogue files and names that are broken, hostile or huge: each loads to
 // the entries its lines give (and no others), or fails without touching the
 // catalogue in force.

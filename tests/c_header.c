@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The public headers compile as strict C; this program calls a little of each. */
 #include <stdio.h>
 #include <zolocale.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // A private catalogue directory for one test: made empty, set as the
 // library's catalogue directory, removed with everything in it at the end.
 #ifndef ZOLOCALE_TESTS_CATALOG_DIR_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The public headers compile as C++ too, with the same names unmangled.
 #include <zolocale.h>
 

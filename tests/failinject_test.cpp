@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Allocation failures: every malloc call a load, a table, a mark or a sorted
 // listing makes is failed in turn, and each failure must leave everything
 // as it was with nothing leaked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Symbol tables and the two string hashes.
 #include <stddef.h>
 #include <stdint.h>

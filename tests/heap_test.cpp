@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arena blocks and allocation: block sizes, first fit, rounding, release,
 // failures and the checks that abort.
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ordered listing of a symbol table, under both of its names.
 #include <malloc.h>
 #include <stddef.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue record before any call has touched it, as it is when the
 // library has just been loaded.  This program itself never calls the
 // library: every case runs in a child forked from that untouched state and

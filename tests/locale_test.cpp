@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message catalogue, tested through its exported calls and record with
 // fixture files in a temporary directory.  The record is process-wide, so
 // every test starts with no catalogue and the directory set to its own

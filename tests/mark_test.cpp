@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arena marks and rollback, emptying, and the two statistics.
 #include <stdint.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two Shell sorts: comparison sequences, exchanges and memory bounds.
 #include <stddef.h>
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Long runs: thousands of loads and unloads must neither leak nor grow the
 // catalogue's arena, and a catalogue of a million entries loads whole.
 #include <stdint.h>

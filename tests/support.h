@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Helpers shared by the unit tests.
 #ifndef ZOLOCALE_TESTS_SUPPORT_H
 #define ZOLOCALE_TESTS_SUPPORT_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // A fresh directory of fixture files under /tmp, removed with everything
 // in it when the object goes.
 #ifndef ZOLOCALE_TESTS_TEMPDIR_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exact figures of 32-bit targets (armhf): header and record sizes,
 // block and piece amounts, listing limits and the exported record's layout.
 // The rest of the suite derives its sizes from the types; these tests pin

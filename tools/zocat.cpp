@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
 ** zocat: what the zolocale library makes of a message catalogue.
 **

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Symbol visibility for the zolocale shared library. */
 #ifndef ZOLOCALE_EXPORT_H
 #define ZOLOCALE_EXPORT_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A C program against the installed library: load a catalogue, translate. */
 #include <stdio.h>
 #include <zolocale.h>

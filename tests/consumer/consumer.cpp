@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A C++ program against the installed library: translations kept in a
 // symbol table in an arena, listed in sorted order.
 #include <cstdio>

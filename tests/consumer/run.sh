@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs the consumers of this directory against an installed
 # zolocale, once through pkg-config and once through find_package(zolocale):
 #   run.sh BUILD_DIR   install BUILD_DIR into a scratch prefix and use that

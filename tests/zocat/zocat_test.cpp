@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zocat, run as a program on small catalogues: its reports, exit statuses,
 // translations and listings, checked against expected text and against
 // what the library itself loads from the same files.
