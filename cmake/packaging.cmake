@@ -155,6 +155,14 @@ if(ZOLOCALE_BUILD_TESTS AND NOT ZOLOCALE_SANITIZE AND zo_deb_arch)
   set_tests_properties(deb_symbols PROPERTIES SKIP_REGULAR_EXPRESSION "deb_symbols: SKIP")
 endif()
 
+# The check that the changelog's newest entry is the project's version.
+if(ZOLOCALE_BUILD_TESTS)
+  add_test(NAME deb_changelog
+           COMMAND ${CMAKE_COMMAND} -DFUNCTIONS=${CMAKE_CURRENT_LIST_DIR}/debian-changelog.cmake
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/deb_changelog_test
+                   -P ${PROJECT_SOURCE_DIR}/tests/deb_changelog_test.cmake)
+endif()
+
 # The installed tree as a consumer sees it: install into a scratch prefix,
 # build a C and a C++ program against it through pkg-config and through
 # find_package, and run them.  Not for cross or sanitizer builds, whose
