@@ -15,6 +15,12 @@
 #  4. control and md5sums, then dpkg-deb with root as the owner of every
 #     file and the changelog's date as the newest time stamp.
 include(${CONFIG})
+if(NOT CMAKE_INSTALL_LIBDIR STREQUAL "lib/${zo_triplet}")
+  message(FATAL_ERROR "debian packages: the build installs libraries into "
+          "'${CMAKE_INSTALL_LIBDIR}', the packages need 'lib/${zo_triplet}': "
+          "configure the build directory again with --fresh, without "
+          "CMAKE_INSTALL_LIBDIR")
+endif()
 set(stage_root ${zo_deb_dir}/debian)
 set(host_env DEB_HOST_ARCH=${zo_deb_arch})
 find_program(DPKG_DEB dpkg-deb REQUIRED)

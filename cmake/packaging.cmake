@@ -115,8 +115,8 @@ and shows its memory use and hash chains.")
 endif()
 
 set(zo_config "")
-foreach(var IN ITEMS CMAKE_BINARY_DIR zo_deb_dir zo_pkg_src zo_deb_version
-                     zo_deb_arch zo_triplet zo_lib_pkg zo_pkgs)
+foreach(var IN ITEMS CMAKE_BINARY_DIR CMAKE_INSTALL_LIBDIR zo_deb_dir zo_pkg_src
+                     zo_deb_version zo_deb_arch zo_triplet zo_lib_pkg zo_pkgs)
   string(APPEND zo_config "set(${var} [==[${${var}}]==])\n")
 endforeach()
 string(APPEND zo_config "set(zo_maintainer [==[${ZOLOCALE_DEB_MAINTAINER}]==])\n"
