@@ -38,7 +38,8 @@ elseif(zo_triplet MATCHES "^arm-linux-gnueabihf$")
 elseif(zo_triplet MATCHES "^i[3-6]86-linux-gnu$")
   set(zo_deb_arch i386)
 else()
-  set(zo_deb_arch "") # no packages: the target has no Debian multiarch name
+  set(zo_deb_arch "")
+  message(STATUS "No Debian architecture known for '${zo_triplet}': no target deb")
 endif()
 
 # The machine-readable copyright file of every package, made from LICENSE:
