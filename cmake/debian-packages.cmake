@@ -15,9 +15,9 @@
 #  4. control and md5sums, then dpkg-deb with root as the owner of every
 #     file and the changelog's date as the newest time stamp.
 include(${CONFIG})
-if(NOT CMAKE_INSTALL_LIBDIR STREQUAL "lib/${zo_triplet}")
+if(NOT zo_libdir STREQUAL "lib/${zo_triplet}")
   message(FATAL_ERROR "debian packages: the build installs libraries into "
-          "'${CMAKE_INSTALL_LIBDIR}', the packages need 'lib/${zo_triplet}': "
+          "'${zo_libdir}', the packages need 'lib/${zo_triplet}': "
           "configure the build directory again with --fresh, without "
           "CMAKE_INSTALL_LIBDIR")
 endif()
@@ -53,7 +53,7 @@ function(stage pkg component)
   set(dir ${stage_root}/${pkg})
   file(REMOVE_RECURSE ${dir})
   run(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${dir}
-              ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --component ${component}
+              ${CMAKE_COMMAND} --install ${zo_build_dir} --component ${component}
                                --prefix /usr --strip
       OUTPUT_QUIET)
   file(COPY ${zo_deb_dir}/copyright ${zo_deb_dir}/changelog.Debian.gz

@@ -116,7 +116,9 @@ and shows its memory use and hash chains.")
 endif()
 
 set(zo_config "")
-foreach(var IN ITEMS CMAKE_BINARY_DIR CMAKE_INSTALL_LIBDIR zo_deb_dir zo_pkg_src
+set(zo_build_dir ${CMAKE_BINARY_DIR})
+set(zo_libdir ${CMAKE_INSTALL_LIBDIR})
+foreach(var IN ITEMS zo_build_dir zo_libdir zo_deb_dir zo_pkg_src
                      zo_deb_version zo_deb_arch zo_triplet zo_lib_pkg zo_pkgs)
   string(APPEND zo_config "set(${var} [==[${${var}}]==])\n")
 endforeach()
