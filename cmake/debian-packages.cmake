@@ -103,7 +103,7 @@ function(shlib_depends pkg out_var)
                     WORKING_DIRECTORY ${zo_deb_dir}
                     OUTPUT_VARIABLE out RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
-      message(FATAL_ERROR "debian packages: dpkg-shlibdeps failed for ${pkg}; a "
+      message(FATAL_ERROR "debian packages: dpkg-shlibdeps failed for ${pkg}; the "
               "${zo_deb_arch} build needs the ${zo_deb_arch} packages of the "
               "libraries it links, e.g. `dpkg --add-architecture ${zo_deb_arch} && "
               "apt-get update && apt-get install libc6:${zo_deb_arch} "
