@@ -20,4 +20,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR ${ZO_EMULATOR};-L;/usr/${ZO_TARGET})
+# The programs run on the cross toolchain's own libraries, its loader with
+# its C library, even where the target architecture's packages are
+# installed too (dpkg --add-architecture; their libraries in
+# /lib/<triplet>, a build that the toolchain's loader must not meet).
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    ${ZO_EMULATOR};-L;/usr/${ZO_TARGET};-E;LD_LIBRARY_PATH=/usr/${ZO_TARGET}/lib)

@@ -1,164 +1,170 @@
 # SPDX-License-Identifier: MIT
-if(NOT DEFINED PROJECT_NAME AND CPACK_ZO_ELF_LIST)
-  # Read by cpack (CPACK_PROJECT_CONFIG_FILE) for a cross build: each file
-  # of CPACK_ZO_ELF_LIST ("COMPONENT=path") adds, for every NEEDED entry
-  # libfoo.so.N, the package that the line "libfoo N package (>= version)"
-  # of a shlibs file of Debian's cross packages names.
-  file(GLOB zo_shlibs /var/lib/dpkg/info/*-${CPACK_ZO_DEB_ARCH}-cross.shlibs)
-  set(zo_shlib_lines "")
-  foreach(zo_f IN LISTS zo_shlibs)
-    file(STRINGS ${zo_f} zo_l)
-    list(APPEND zo_shlib_lines ${zo_l})
-  endforeach()
-  file(STRINGS ${CPACK_ZO_ELF_LIST} zo_elf_files)
-  foreach(zo_pair IN LISTS zo_elf_files)
-    string(REGEX MATCH "^([A-Z]+)=(.*)$" zo_m "${zo_pair}")
-    set(zo_deps_var CPACK_DEBIAN_${CMAKE_MATCH_1}_PACKAGE_DEPENDS)
-    set(zo_file ${CMAKE_MATCH_2})
-    execute_process(COMMAND ${CPACK_ZO_READELF} -d ${zo_file}
-                    OUTPUT_VARIABLE zo_dyn COMMAND_ERROR_IS_FATAL ANY)
-    string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" zo_needed "${zo_dyn}")
-    foreach(zo_n IN LISTS zo_needed)
-      string(REGEX MATCH "\\[(.+)\\.so\\.([0-9]+)\\]" zo_m "${zo_n}")
-      set(zo_key "${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ")
-      if(zo_key MATCHES "^libzolocale ") # named in DEPENDS already
-        continue()
-      endif()
-      set(zo_dep "")
-      foreach(zo_line IN LISTS zo_shlib_lines)
-        string(FIND "${zo_line}" "${zo_key}" zo_at)
-        if(zo_at EQUAL 0)
-          string(REGEX MATCH "^[^ ]+ [^ ]+ (.*)$" zo_m "${zo_line}")
-          string(REPLACE ":${CPACK_ZO_DEB_ARCH}" "" zo_dep "${CMAKE_MATCH_1}")
-          break()
-        endif()
-      endforeach()
-      if(NOT zo_dep)
-        message(FATAL_ERROR "No ${CPACK_ZO_DEB_ARCH} package known for ${zo_n}")
-      endif()
-      if(${zo_deps_var})
-        string(APPEND ${zo_deps_var} ", ")
-      endif()
-      string(APPEND ${zo_deps_var} "${zo_dep}")
-    endforeach()
-  endforeach()
-  return()
-endif()
-
-# Debian packages (cpack -G DEB in a build directory), one per component:
+# Debian packages: `cmake --build BUILD --target deb` makes, in BUILD/deb/,
+# one package per install component:
 #   runtime     -> libzolocale1      the shared library and its SONAME link
 #   development -> libzolocale-dev   headers, the .so link, zolocale.pc, the
 #                                    CMake package and the section 3 pages
 #   tools       -> zolocale-tools    zocat and its page
-# The package architecture is that of the target, so the cross build
-# directories make armhf and arm64 packages.
+# for the build's target architecture, so that the cross build directories
+# make armhf and arm64 packages.  cmake/debian-packages.cmake builds them
+# with dpkg-deb from what `cmake --install` puts into a staging tree; this
+# file gathers what it needs into BUILD/deb/config.cmake.
+#
+# The version is the project's; its Debian revision and the packages'
+# changelog come from packaging/changelog, whose newest entry must be the
+# project's version (checked here, at configure time).
 
 set(ZOLOCALE_DEB_MAINTAINER
     "Seed 5a9a9b6a maintainers <maintainers@users.noreply.c-seed-5a9a9b6a.example>"
     CACHE STRING "Maintainer field of the Debian packages (Name <address>)")
 
-# Debian's name for the target architecture.
-if(NOT CMAKE_CROSSCOMPILING)
-  find_program(ZO_DPKG dpkg)
-endif()
-if(ZO_DPKG)
-  execute_process(COMMAND ${ZO_DPKG} --print-architecture
-                  OUTPUT_VARIABLE ZO_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(zo_pkg_src ${PROJECT_SOURCE_DIR}/packaging)
+set(zo_deb_dir ${CMAKE_BINARY_DIR}/deb)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${zo_pkg_src}/changelog ${PROJECT_SOURCE_DIR}/LICENSE)
+
+include(${CMAKE_CURRENT_LIST_DIR}/debian-changelog.cmake)
+zo_deb_revision(${zo_pkg_src}/changelog zolocale ${PROJECT_VERSION} zo_deb_revision)
+set(zo_deb_version ${PROJECT_VERSION}-${zo_deb_revision})
+
+# Debian's name for the target architecture, from its GNU triplet.
+set(zo_triplet ${CMAKE_LIBRARY_ARCHITECTURE})
+if(zo_triplet MATCHES "^x86_64-linux-gnu$")
+  set(zo_deb_arch amd64)
+elseif(zo_triplet MATCHES "^aarch64-linux-gnu$")
+  set(zo_deb_arch arm64)
+elseif(zo_triplet MATCHES "^arm-linux-gnueabihf$")
+  set(zo_deb_arch armhf)
+elseif(zo_triplet MATCHES "^i[3-6]86-linux-gnu$")
+  set(zo_deb_arch i386)
 else()
-  string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" zo_cpu)
-  if(zo_cpu MATCHES "^(x86_64|amd64)$")
-    set(ZO_DEB_ARCH amd64)
-  elseif(zo_cpu MATCHES "^(aarch64|arm64)")
-    set(ZO_DEB_ARCH arm64)
-  elseif(zo_cpu MATCHES "^arm")
-    set(ZO_DEB_ARCH armhf) # our 32-bit ARM target is hard-float
-  elseif(zo_cpu MATCHES "^i[3-6]86$")
-    set(ZO_DEB_ARCH i386)
+  set(zo_deb_arch "")
+  message(STATUS "No Debian architecture known for '${zo_triplet}': no target deb")
+endif()
+
+# The machine-readable copyright file of every package, made from LICENSE:
+# its copyright line and the licence text after the title, each line
+# indented by one space and an empty line written as " .".
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE zo_licence)
+list(FILTER zo_licence EXCLUDE REGEX "^MIT License$")
+set(zo_holders "")
+set(zo_text "")
+foreach(line IN LISTS zo_licence)
+  if(line MATCHES "^Copyright \\(c\\) (.+)$")
+    set(zo_holders "${CMAKE_MATCH_1}")
+  elseif(line STREQUAL "" AND zo_text STREQUAL "")
+  elseif(line STREQUAL "")
+    string(APPEND zo_text "\n .")
   else()
-    message(WARNING "No Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}")
-    set(ZO_DEB_ARCH ${zo_cpu})
+    string(APPEND zo_text "\n ${line}")
   endif()
+endforeach()
+if(NOT zo_holders)
+  message(FATAL_ERROR "LICENSE: no line 'Copyright (c) YEAR HOLDER'")
 endif()
+file(WRITE ${zo_deb_dir}/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: ${PROJECT_NAME}
 
-set(CPACK_PACKAGE_NAME zolocale)
-set(CPACK_PACKAGE_VENDOR "zolocale")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-# CPack puts this summary above every package's description unless it is
-# its own default; ours carry their own first lines, so keep the default.
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
-set(CPACK_PACKAGE_CONTACT "${ZOLOCALE_DEB_MAINTAINER}")
-set(CPACK_STRIP_FILES ON)
+Files: *
+Copyright: ${zo_holders}
+License: Expat
+Comment: The MIT licence (SPDX-License-Identifier: MIT).
 
-set(CPACK_GENERATOR DEB)
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL runtime development)
-if(TARGET zocat)
-  list(APPEND CPACK_COMPONENTS_ALL tools)
-endif()
+License: Expat${zo_text}
+")
 
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZOLOCALE_DEB_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ZO_DEB_ARCH})
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # name_version-release_arch.deb
-set(zo_deb_version "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
+# changelog.Debian.gz, compressed as the manual pages are (gzip -9n).
+add_custom_command(OUTPUT ${zo_deb_dir}/changelog.Debian.gz
+    COMMAND sh -c "\"$0\" -9n <\"$1\" >\"$2\"" ${ZO_GZIP} ${zo_pkg_src}/changelog
+            ${zo_deb_dir}/changelog.Debian.gz
+    DEPENDS ${zo_pkg_src}/changelog VERBATIM)
+add_custom_target(deb_changelog DEPENDS ${zo_deb_dir}/changelog.Debian.gz)
 
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libzolocale${PROJECT_VERSION_MAJOR})
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
+# The packages: name, component, section, Multi-Arch (zo_pkg_NAME), the
+# dependencies that dpkg-shlibdeps cannot see (zo_deps_NAME) and the
+# description (zo_desc_NAME).  The library and
+# its -dev package are "same" (one per architecture, installed side by
+# side; whatever they share outside lib/<triplet> is byte for byte the
+# same), zocat is "foreign": its behaviour does not depend on its
+# architecture.
+set(zo_lib_pkg libzolocale${PROJECT_VERSION_MAJOR})
+set(zo_pkgs ${zo_lib_pkg} libzolocale-dev)
+set(zo_pkg_${zo_lib_pkg} runtime libs same)
+set(zo_desc_${zo_lib_pkg}
 "message catalogues for localised user interfaces (shared library)
 zolocale loads a plain-text catalogue of key=value lines for a locale and
 translates the texts of an application's user interface through it.  It
 also exports the arena allocator, chained hash tables, Shell sorts and
 string hashes under the catalogue.")
-# A shlibs file for every package holding a shared object (libzolocale1
-# alone), so that packages built against the library depend on it; CPack
-# adds the postinst and postrm that run ldconfig.
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libzolocale-dev)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
-    "${CPACK_DEBIAN_RUNTIME_PACKAGE_NAME} (= ${zo_deb_version})")
-set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+set(zo_pkg_libzolocale-dev development libdevel same)
+set(zo_deps_libzolocale-dev "${zo_lib_pkg} (= ${zo_deb_version})")
+set(zo_desc_libzolocale-dev
 "message catalogues for localised user interfaces (development files)
 The headers, the link library, a pkg-config file, a CMake package
 (find_package(zolocale), target zolocale::zolocale) and the manual pages
 of section 3.")
-
-set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME zolocale-tools)
-set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS
-    "${CPACK_DEBIAN_RUNTIME_PACKAGE_NAME} (>= ${zo_deb_version})")
-set(CPACK_DEBIAN_TOOLS_DESCRIPTION
+if(TARGET zocat)
+  list(APPEND zo_pkgs zolocale-tools)
+  set(zo_pkg_zolocale-tools tools utils foreign)
+  set(zo_desc_zolocale-tools
 "message catalogues for localised user interfaces (tools)
-zocat, the catalogue tool, and its manual page.")
-
-# Dependencies on the C library and the like: dpkg-shlibdeps natively.  It
-# cannot serve a cross build (it looks for the build machine's packages),
-# so there cpack reads this file again (the branch at the top), which looks
-# the target files' NEEDED entries up in the shlibs files of Debian's cross
-# library packages, as dpkg-shlibdeps would.
-if(NOT CMAKE_CROSSCOMPILING)
-  set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_TOOLS_PACKAGE_SHLIBDEPS ON)
-  # zocat needs the library of this build, which no installed package holds.
-  get_target_property(zo_libdir zolocale BINARY_DIR)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${zo_libdir})
-else()
-  set(zo_elf "RUNTIME=$<TARGET_FILE:zolocale>\n")
-  if(TARGET zocat)
-    string(APPEND zo_elf "TOOLS=$<TARGET_FILE:zocat>\n")
-  endif()
-  set(CPACK_ZO_ELF_LIST ${CMAKE_BINARY_DIR}/zolocale-deb-elf.txt)
-  file(GENERATE OUTPUT ${CPACK_ZO_ELF_LIST} CONTENT "${zo_elf}")
-  set(CPACK_ZO_READELF ${CMAKE_READELF})
-  set(CPACK_ZO_DEB_ARCH ${ZO_DEB_ARCH})
-  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_FILE})
+zocat, the catalogue tool, reads catalogues with the library's own parser:
+it reports the lines the library would skip, duplicate keys and likely
+mistakes, looks keys up as an application does, lists a loaded catalogue
+and shows its memory use and hash chains.")
 endif()
 
-include(CPack)
+set(zo_config "")
+set(zo_build_dir ${CMAKE_BINARY_DIR})
+set(zo_libdir ${CMAKE_INSTALL_LIBDIR})
+foreach(var IN ITEMS zo_build_dir zo_libdir zo_deb_dir zo_pkg_src
+                     zo_deb_version zo_deb_arch zo_triplet zo_lib_pkg zo_pkgs)
+  string(APPEND zo_config "set(${var} [==[${${var}}]==])\n")
+endforeach()
+string(APPEND zo_config "set(zo_maintainer [==[${ZOLOCALE_DEB_MAINTAINER}]==])\n"
+                        "set(zo_shlibs [==[libzolocale ${PROJECT_VERSION_MAJOR} "
+                        "${zo_lib_pkg} (>= ${PROJECT_VERSION})]==])\n")
+foreach(pkg IN LISTS zo_pkgs)
+  string(APPEND zo_config "set(zo_pkg_${pkg} [==[${zo_pkg_${pkg}}]==])\n"
+                          "set(zo_deps_${pkg} [==[${zo_deps_${pkg}}]==])\n"
+                          "set(zo_desc_${pkg} [==[${zo_desc_${pkg}}]==])\n")
+endforeach()
+file(WRITE ${zo_deb_dir}/config.cmake "${zo_config}")
+
+if(zo_deb_arch)
+  add_custom_target(deb
+      COMMAND ${CMAKE_COMMAND} -DCONFIG=${zo_deb_dir}/config.cmake
+              -P ${CMAKE_CURRENT_LIST_DIR}/debian-packages.cmake
+      COMMENT "Debian packages for ${zo_deb_arch} in ${zo_deb_dir}" VERBATIM)
+  get_property(zo_installed GLOBAL PROPERTY ZO_INSTALLED_TARGETS)
+  add_dependencies(deb zolocale deb_changelog ${zo_installed})
+  if(TARGET zocat)
+    add_dependencies(deb zocat)
+  endif()
+endif()
+
+# The symbols file of the library against the library built here: a name
+# exported but not listed, or listed but not exported, fails, as it fails
+# the packages.
+find_program(ZO_DPKG_GENSYMBOLS dpkg-gensymbols)
+if(ZOLOCALE_BUILD_TESTS AND NOT ZOLOCALE_SANITIZE AND zo_deb_arch)
+  add_test(NAME deb_symbols
+           COMMAND ${CMAKE_COMMAND} -DLIB=$<TARGET_FILE:zolocale>
+                   -DSYMBOLS=${zo_pkg_src}/${zo_lib_pkg}.symbols
+                   -DPACKAGE=${zo_lib_pkg} -DVERSION=${zo_deb_version}
+                   -DARCH=${zo_deb_arch} -DGENSYMBOLS=${ZO_DPKG_GENSYMBOLS}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/debian-symbols.cmake)
+  set_tests_properties(deb_symbols PROPERTIES SKIP_REGULAR_EXPRESSION "deb_symbols: SKIP")
+endif()
+
+# The check that the changelog's newest entry is the project's version.
+if(ZOLOCALE_BUILD_TESTS)
+  add_test(NAME deb_changelog
+           COMMAND ${CMAKE_COMMAND} -DFUNCTIONS=${CMAKE_CURRENT_LIST_DIR}/debian-changelog.cmake
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/deb_changelog_test
+                   -P ${PROJECT_SOURCE_DIR}/tests/deb_changelog_test.cmake)
+endif()
 
 # The installed tree as a consumer sees it: install into a scratch prefix,
 # build a C and a C++ program against it through pkg-config and through

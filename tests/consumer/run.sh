@@ -4,21 +4,45 @@
 # zolocale, once through pkg-config and once through find_package(zolocale):
 #   run.sh BUILD_DIR   install BUILD_DIR into a scratch prefix and use that
 #   run.sh --system    use what is installed on the system (the packages)
-# CC and CXX name the compilers (cc and c++ by default).
+# CC and CXX name the compilers (cc and c++ by default).  With --system,
+# TARGET (a GNU triplet such as arm-linux-gnueabihf) builds for that
+# architecture instead, against the packages of that architecture in
+# /usr/lib/TARGET: its cross compilers, pkg-config on that directory's
+# files, a toolchain file for find_package, and the programs run under
+# qemu-user on the installed C library of that architecture.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+target=${TARGET:-}
 cc=${CC:-cc}
 cxx=${CXX:-c++}
 fail() { echo "consumer: FAIL: $*" >&2; exit 1; }
 
 cmake_args=()
+emulator=() # runs a program of the target (empty: natively)
 if [ "${1:-}" = --system ]; then
   prefix=/usr
+  from=$prefix # where the library, .pc file and CMake package must be
+  if [ -n "$target" ]; then
+    from=$prefix/lib/$target
+    cc=${CC:-$target-gcc}
+    cxx=${CXX:-$target-g++}
+    export PKG_CONFIG_LIBDIR=$from/pkgconfig:/usr/share/pkgconfig
+    case $target in
+      arm-*) emulator=(qemu-arm) ;;
+      aarch64-*) emulator=(qemu-aarch64) ;;
+      *) fail "no emulator known for $target" ;;
+    esac
+    printf 'set(CMAKE_%s %s)\n' SYSTEM_NAME Linux SYSTEM_PROCESSOR "${target%%-*}" \
+      LIBRARY_ARCHITECTURE "$target" >"$work/toolchain.cmake"
+    cmake_args=(-DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake")
+  fi
 else
   [ -d "${1:-}" ] || fail "usage: run.sh BUILD_DIR | --system"
+  [ -z "$target" ] || fail "TARGET needs --system"
   prefix=$work/prefix
+  from=$prefix
   cmake --install "$1" --prefix "$prefix" >"$work/install.log"
   pcdir=$(dirname "$(find "$prefix" -name zolocale.pc)")
   libdir=$(dirname "$(find "$prefix" -name 'libzolocale.so.*' -print -quit)")
@@ -33,24 +57,33 @@ printf '%s\n' '# a catalogue for the consumers' 'Cancel=Abbrechen' 'Open=Oeffnen
 want_c='de_DE 214573696 Abbrechen Missing'
 want_cxx=$'Abbrechen\nOeffnen\nSpeichern'
 
+# The shared objects a program loads, as ldd lists them.
+loads() { # program
+  if [ ${#emulator[@]} -gt 0 ]; then
+    "${emulator[@]}" -E LD_TRACE_LOADED_OBJECTS=1 "$1"
+  else
+    ldd "$1"
+  fi
+}
+
 # Run a program; it must load the library from the prefix and print want.
 check() { # what program want
   local lib out
-  lib=$(ldd "$2" | sed -n 's/.*libzolocale\.so\.[0-9]* => \([^ ]*\).*/\1/p')
+  lib=$(loads "$2" | sed -n 's/.*libzolocale\.so\.[0-9]* => \([^ ]*\).*/\1/p')
   case "$(realpath "$lib")" in
-    "$(realpath "$prefix")"/*) ;;
-    *) fail "$1 loads the library from '$lib', not from $prefix" ;;
+    "$(realpath "$from")"/*) ;;
+    *) fail "$1 loads the library from '$lib', not from $from" ;;
   esac
-  out=$("$2" "$work/cat") || fail "$1 exited with status $?"
+  out=$("${emulator[@]}" "$2" "$work/cat") || fail "$1 exited with status $?"
   [ "$out" = "$3" ] || fail "$1 printed '$out', want '$3'"
   echo "consumer: ok: $1"
 }
 
 # Through pkg-config.
 pkg-config --exists zolocale || fail "pkg-config finds no zolocale"
-case "$(realpath -m "$(pkg-config --variable=libdir zolocale)")" in
-  "$(realpath "$prefix")"/*) ;;
-  *) fail "pkg-config's zolocale is not the one in $prefix" ;;
+case "$(realpath -m "$(pkg-config --variable=libdir zolocale)")/" in
+  "$(realpath "$from")"/*) ;;
+  *) fail "pkg-config's zolocale is not the one in $from" ;;
 esac
 flags=$(pkg-config --cflags --libs zolocale)
 # shellcheck disable=SC2086 # the flags are words
@@ -66,8 +99,8 @@ cmake -S "$here" -B "$work/cm" -G Ninja -DCMAKE_C_COMPILER="$cc" \
   { cat "$work/cm.log"; fail "configuring with find_package failed"; }
 found=$(sed -n 's/^-- zolocale package: //p' "$work/cm.log")
 case "$(realpath "$found")" in
-  "$(realpath "$prefix")"/*) ;;
-  *) fail "find_package found zolocale in '$found', not in $prefix" ;;
+  "$(realpath "$from")"/*) ;;
+  *) fail "find_package found zolocale in '$found', not in $from" ;;
 esac
 cmake --build "$work/cm" >"$work/build.log" || { cat "$work/build.log"; fail "build failed"; }
 check "C through find_package" "$work/cm/consumer_c" "$want_c"
