@@ -37,14 +37,22 @@
 //     sorts' result "> 0, the first belongs after the second" is
 //     less(second, first).  Each C comparison is exactly one call of the
 //     predicate, so the sorts make the same comparisons as the C calls.
-//  6. The catalogue calls share the process-wide state of the C calls and
+//  6. The translated printf (tr_snprintf) formats with a translation only
+//     when it reads exactly the key's arguments, each with the key's type
+//     (zo::format::compatible, the rules of `zocat compare`); otherwise it
+//     formats with the key, so a bad translation cannot make it read
+//     arguments that were never passed.  The compiler checks the
+//     arguments against the key.
+//  7. The catalogue calls share the process-wide state of the C calls and
 //     its rules: one thread at a time, and a translation stays valid until
 //     the next successful load or unload.
 #ifndef ZOLOCALE_HPP
 #define ZOLOCALE_HPP
 
 #include <zolocale.h>
+#include <zolocale/format.hpp>
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -673,6 +681,35 @@ const char *tr(std::string &&key) = delete;
 // and its number (0 when none).
 inline std::string_view locale() noexcept { return zo_getlocale(); }
 inline std::int32_t locale_id() noexcept { return zo_getlocale_id(); }
+
+// The format to print key's arguments with: its translation when that reads
+// the same arguments as key (zo::format::compatible), else key itself.  key
+// is a printf format, not null.
+inline const char *tr_format(const char *key) noexcept
+{
+    const char *text = zo_getsymbol(key);
+    return text != key && format::compatible(key, text) ? text : key;
+}
+
+// vsnprintf with tr_format(key) as the format: the same result (the length
+// of the whole text, or a negative value for an output error).
+[[gnu::format(printf, 3, 0)]] inline int tr_vsnprintf(char *buf, std::size_t size, const char *key,
+                                                      std::va_list ap) noexcept
+{
+    return std::vsnprintf(buf, size, tr_format(key), ap);
+}
+
+// snprintf of key's translation when it is compatible with key, else of
+// key: the translated printf that a bad translation cannot crash.
+[[gnu::format(printf, 3, 4)]] inline int tr_snprintf(char *buf, std::size_t size, const char *key,
+                                                     ...) noexcept
+{
+    std::va_list ap;
+    va_start(ap, key);
+    int n = tr_vsnprintf(buf, size, key, ap);
+    va_end(ap);
+    return n;
+}
 
 namespace detail {
 

@@ -165,7 +165,7 @@ TEST(HppSort, StatelessComparisonsAndOtherElementTypes)
     EXPECT_STREQ(words[2], "pear");
 }
 
-TEST(HppSort, NestedSortsAndThreadsKeepTheirOwnComparison)
+TEST(HppSort, NestedSortsKeepTheirOwnComparison)
 {
     // A comparison that sorts something itself: the outer one must be
     // found again after the inner sort returns.
@@ -179,7 +179,10 @@ TEST(HppSort, NestedSortsAndThreadsKeepTheirOwnComparison)
     });
     EXPECT_EQ(outer, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_GT(inner_sorts, 0);
+}
 
+TEST(HppSort, ThreadsKeepTheirOwnComparison)
+{
     auto run = [](int sign, std::vector<int> *out) {
         std::vector<int> v(2000);
         for (int i = 0; i < 2000; i++)
