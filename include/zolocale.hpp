@@ -39,7 +39,7 @@
 //     predicate, so the sorts make the same comparisons as the C calls.
 //  6. The translated printf (tr_snprintf) formats with a translation only
 //     when it reads exactly the key's arguments, each with the key's type
-//     (zo::format::compatible, the rules of `zocat compare`); otherwise it
+//     (zo::format::compatible of zolocale/format.hpp); otherwise it
 //     formats with the key, so a bad translation cannot make it read
 //     arguments that were never passed.  The compiler checks the
 //     arguments against the key.
