@@ -713,8 +713,15 @@ inline const char *tr_format(const char *key) noexcept
 
 namespace detail {
 
-// Whether a locale value means the untranslated program.
+// Whether a locale value is exactly the untranslated program's name.
 inline bool is_c_locale(std::string_view v) noexcept { return v == "C" || v == "POSIX"; }
+
+// Whether a locale value is a variant of it (C.UTF-8, POSIX@x): its
+// language part, up to the first of "_.@", is C or POSIX.
+inline bool names_c_locale(std::string_view v) noexcept
+{
+    return is_c_locale(v.substr(0, v.find_first_of("_.@")));
+}
 
 // The first of LC_ALL, LC_MESSAGES and LANG that is set and not empty.
 inline const char *locale_variable() noexcept
@@ -763,10 +770,12 @@ inline bool load_value(const char *catalog, std::string_view value, std::error_c
 // the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty is
 // the locale; "C", "POSIX" or none at all mean no catalogue (the current
 // one is unloaded, and the result is empty).  Otherwise each entry of the
-// colon-separated LANGUAGE list is tried in turn (an entry "C" or "POSIX"
-// ends the search with no catalogue), then the locale itself, each as
-// given and then without its @modifier, .codeset and _TERRITORY parts in
-// that order (de_DE.UTF-8@euro, de_DE.UTF-8, de_DE, de), until one loads.
+// colon-separated LANGUAGE list is tried in turn, then the locale itself,
+// each as given and then without its @modifier, .codeset and _TERRITORY
+// parts in that order (de_DE.UTF-8@euro, de_DE.UTF-8, de_DE, de), until
+// one loads.  A LANGUAGE entry of the C locale's family (C, POSIX,
+// C.UTF-8, ...) ends the search with no catalogue, and so does such a
+// locale after the LANGUAGE list.
 // A value holding '/' is skipped whole: no file name is built from it.
 // When none loads, the result is the error of the last attempt
 // (errc::cannot_open when no attempt could be made) and the previous
@@ -785,12 +794,16 @@ inline std::error_code set_locale_from_environment(const char *catalog) noexcept
         std::size_t colon = list.find(':');
         std::string_view entry = list.substr(0, colon);
         list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
-        if (detail::is_c_locale(entry)) {
+        if (detail::names_c_locale(entry)) {
             unload();
             return {};
         }
         if (detail::load_value(catalog, entry, &last))
             return {};
+    }
+    if (detail::names_c_locale(value)) {
+        unload();
+        return {};
     }
     if (detail::load_value(catalog, value, &last))
         return {};

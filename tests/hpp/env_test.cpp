@@ -76,6 +76,12 @@ TEST(HppEnvironment, ChoosesTheCatalogueTheWayGettextDoes)
         {"fr_FR", nullptr, nullptr, "C", "Which", {}}, // LANGUAGE ignored for C
         {"fr_FR", nullptr, nullptr, nullptr, "Which", {}},
         {"it:C:fr_FR", nullptr, nullptr, "de", "Which", {}}, // C ends the list
+        {"it:C.UTF-8:fr_FR", nullptr, nullptr, "de", "Which", {}},
+        // A variant of C is not C itself: LANGUAGE counts, then no catalogue.
+        {"fr_FR", nullptr, nullptr, "C.UTF-8", "fr_FR", {}},
+        {"it", nullptr, nullptr, "C.UTF-8", "Which", {}},
+        {nullptr, nullptr, nullptr, "POSIX@x", "Which", {}},
+        {nullptr, nullptr, nullptr, "Ca_ES", "prev", zo::errc::cannot_open}, // not C
         // Nothing loads: the last attempt's error, the previous catalogue kept.
         {nullptr, nullptr, nullptr, "it_IT", "prev", zo::errc::cannot_open},
         {"it", nullptr, nullptr, too_long.c_str(), "prev",
