@@ -210,17 +210,22 @@ private:
     void *saved_;
 };
 
-// The C result of less over two elements: > 0 when b is less than a,
-// that is, when a belongs after b.  One call of less per comparison.
-template <class T, class Less>
-int callback_compare(const void *a, const void *b)
+// The C result of less for the elements x (lower index) and y: > 0 when
+// y is less than x, that is, when x belongs after y.  One call of less.
+template <class Less, class T>
+int compare_result(const T &x, const T &y)
 {
-    const T &x = *static_cast<const T *>(a);
-    const T &y = *static_cast<const T *>(b);
     if constexpr (stateless<Less>)
         return Less{}(y, x) ? 1 : 0;
     else
         return (*static_cast<Less *>(callback_context))(y, x) ? 1 : 0;
+}
+
+// A context-free C comparison of two elements through less.
+template <class T, class Less>
+int callback_compare(const void *a, const void *b)
+{
+    return compare_result<Less>(*static_cast<const T *>(a), *static_cast<const T *>(b));
 }
 
 // The guard a call of a context-free callback needs: none for a stateless
@@ -420,24 +425,35 @@ private:
 // Symbol tables
 // ---------------------------------------------------------------------------
 
-// A typed symbol table of T payloads in an arena, over the hs* calls.
+// A typed symbol table of T entries in an arena, over the hs* calls.
 // Hash gives a std::uint32_t for a const T&, Eq says whether two are
 // equal; both are stateless types (see rule 4).  A lookup passes the probe
 // first.  Entries are not copied or moved once made: pointers to them stay
-// valid as long as the arena holds them, erased ones included.  Payloads
-// start at multiples of Arena::alignment (4 bytes on 32-bit targets), so T
-// may need no stricter alignment.  One thread at a time per table.
+// valid as long as the arena holds them, erased ones included.  One thread
+// at a time per table.
+//
+// The C table's payloads start at multiples of Arena::alignment (4 bytes
+// on 32-bit targets).  A T that needs no more is the payload itself; a
+// stricter-aligned T (a double on armhf, an alignas type) gets a payload
+// that points at it, with the T placed aligned later in the same piece.
 template <class T, class Hash, class Eq = std::equal_to<T>>
 class SymbolTable {
     static_assert(std::is_trivially_destructible_v<T>,
                   "a table's entries live in an arena, which runs no destructor");
-    static_assert(alignof(T) <= Arena::alignment,
-                  "table payloads are aligned to Arena::alignment only (4 bytes on 32-bit "
-                  "targets): keep stricter-aligned members out of T or store them by pointer");
-    static_assert(sizeof(T) <= INT32_MAX, "a payload's size is a 32-bit count");
     static_assert(detail::stateless<Hash> && detail::stateless<Eq>,
                   "the table's C callbacks take no context: Hash and Eq must be empty, "
                   "default-constructible types, made afresh for every call");
+
+    static constexpr bool boxed = alignof(T) > Arena::alignment;
+    // A boxed payload: the entry's address.  The entry follows in the same
+    // piece, aligned, with the payload's address stored just in front of it.
+    struct Box {
+        T *entry;
+    };
+    static constexpr std::size_t box_head = sizeof(Box) + sizeof(void *);
+    static constexpr std::size_t payload_size =
+        boxed ? box_head + (alignof(T) - Arena::alignment) + sizeof(T) : sizeof(T);
+    static_assert(sizeof(T) <= INT32_MAX - box_head - alignof(T), "a payload's size is a 32-bit count");
 
 public:
     // Iterates over the entries equal to a probe, newest first.
@@ -450,11 +466,11 @@ public:
         using reference = T &;
 
         iterator() noexcept = default;
-        T &operator*() const noexcept { return *at_; }
-        T *operator->() const noexcept { return at_; }
+        T &operator*() const noexcept { return *entry_of(isym_); }
+        T *operator->() const noexcept { return entry_of(isym_); }
         iterator &operator++() noexcept
         {
-            at_ = static_cast<T *>(hsNextSym(tabp_, at_));
+            isym_ = hsNextSym(tabp_, isym_);
             return *this;
         }
         iterator operator++(int) noexcept
@@ -463,14 +479,14 @@ public:
             ++*this;
             return old;
         }
-        friend bool operator==(const iterator &a, const iterator &b) noexcept { return a.at_ == b.at_; }
-        friend bool operator!=(const iterator &a, const iterator &b) noexcept { return a.at_ != b.at_; }
+        friend bool operator==(const iterator &a, const iterator &b) noexcept { return a.isym_ == b.isym_; }
+        friend bool operator!=(const iterator &a, const iterator &b) noexcept { return a.isym_ != b.isym_; }
 
     private:
         friend class SymbolTable;
-        iterator(SymTab *tabp, T *at) noexcept : tabp_(tabp), at_(at) {}
+        iterator(SymTab *tabp, void *isym) noexcept : tabp_(tabp), isym_(isym) {}
         SymTab *tabp_ = nullptr;
-        T *at_ = nullptr; // null at the end
+        void *isym_ = nullptr; // the payload; null at the end
     };
 
     // The entries equal to one probe, for a range-for.
@@ -500,25 +516,29 @@ public:
     template <class... Args>
     T *emplace(Args &&...args) noexcept(detail::nothrow_make<T, Args...>())
     {
-        void *p = hsNewSym(tabp_, static_cast<std::int32_t>(sizeof(T)));
-        if (p == nullptr)
+        void *isym = hsNewSym(tabp_, static_cast<std::int32_t>(payload_size));
+        if (isym == nullptr)
             return nullptr;
-        T *e = detail::make_at<T>(p, std::forward<Args>(args)...);
-        hsAddSym(tabp_, e);
+        void *at = isym;
+        if constexpr (boxed) {
+            std::uintptr_t p = reinterpret_cast<std::uintptr_t>(isym) + box_head;
+            at = reinterpret_cast<void *>((p + (alignof(T) - 1)) & ~(std::uintptr_t(alignof(T)) - 1));
+            ::new (static_cast<char *>(at) - sizeof(void *)) void *(isym);
+            ::new (isym) Box{static_cast<T *>(at)};
+        }
+        T *e = detail::make_at<T>(at, std::forward<Args>(args)...);
+        hsAddSym(tabp_, isym);
         return e;
     }
 
     // The newest entry equal to probe, or null.  probe may be any T.
-    T *find(const T &probe) const noexcept
-    {
-        return static_cast<T *>(hsFindSym(tabp_, const_cast<T *>(std::addressof(probe))));
-    }
+    T *find(const T &probe) const noexcept { return entry_of(find_payload(probe)); }
 
     // Every entry equal to probe, newest first.
-    range find_all(const T &probe) const noexcept { return range{iterator(tabp_, find(probe))}; }
+    range find_all(const T &probe) const noexcept { return range{iterator(tabp_, find_payload(probe))}; }
 
     // Unlink an entry of this table; its memory stays in the arena.
-    void erase(T *entry) noexcept { hsDelSym(tabp_, entry); }
+    void erase(T *entry) noexcept { hsDelSym(tabp_, payload_of(entry)); }
 
     // Call f(T&) for every entry in table order (chain by chain, the
     // newest of each chain first).
@@ -538,22 +558,51 @@ public:
         using Fn = std::remove_reference_t<F>;
         detail::compare_guard<Less> guard(less);
         return status_code(hsPtab(tabp_, &visit<Fn>, reinterpret_cast<std::uintptr_t>(std::addressof(f)),
-                                  &detail::callback_compare<T, Less>));
+                                  &sorted_compare<Less>));
     }
 
 private:
+    // The entry of a payload (null stays null), and the payload of an entry.
+    static T *entry_of(const void *isym) noexcept
+    {
+        if constexpr (boxed)
+            return isym == nullptr ? nullptr : static_cast<const Box *>(isym)->entry;
+        else
+            return static_cast<T *>(const_cast<void *>(isym));
+    }
+    static void *payload_of(T *entry) noexcept
+    {
+        if constexpr (boxed)
+            return *reinterpret_cast<void *const *>(reinterpret_cast<char *>(entry) - sizeof(void *));
+        else
+            return entry;
+    }
+    // The payload the C lookup finds for probe, or null.
+    void *find_payload(const T &probe) const noexcept
+    {
+        T *p = const_cast<T *>(std::addressof(probe));
+        if constexpr (boxed) {
+            Box box{p}; // a payload-shaped probe on the stack
+            return hsFindSym(tabp_, &box);
+        } else {
+            return hsFindSym(tabp_, p);
+        }
+    }
+
     static std::uint32_t hash_of(const void *isym)
     {
-        return static_cast<std::uint32_t>(Hash{}(*static_cast<const T *>(isym)));
+        return static_cast<std::uint32_t>(Hash{}(*entry_of(isym)));
     }
-    static int compare(const void *a, const void *b)
+    static int compare(const void *a, const void *b) { return Eq{}(*entry_of(a), *entry_of(b)) ? 0 : 1; }
+    template <class Less>
+    static int sorted_compare(const void *a, const void *b)
     {
-        return Eq{}(*static_cast<const T *>(a), *static_cast<const T *>(b)) ? 0 : 1;
+        return detail::compare_result<Less>(*entry_of(a), *entry_of(b));
     }
     template <class Fn>
     static int visit(void *isym, std::uintptr_t user)
     {
-        (*reinterpret_cast<Fn *>(user))(*static_cast<T *>(isym));
+        (*reinterpret_cast<Fn *>(user))(*entry_of(isym));
         return 0;
     }
 

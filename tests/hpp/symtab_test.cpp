@@ -15,39 +15,60 @@ struct Word {
     const char *text;
     int n; // tells entries of the same text apart
 };
+// Aligned more strictly than the C table's payloads on every target: the
+// table keeps it apart from its payload.
+struct WideWord {
+    alignas(16) const char *text;
+    int n;
+};
 struct WordHash {
-    uint32_t operator()(const Word &w) const { return hash_pjw(w.text); }
+    template <class W>
+    uint32_t operator()(const W &w) const { return hash_pjw(w.text); }
 };
 struct WordEq {
-    bool operator()(const Word &a, const Word &b) const { return std::strcmp(a.text, b.text) == 0; }
+    template <class W>
+    bool operator()(const W &a, const W &b) const { return std::strcmp(a.text, b.text) == 0; }
 };
 // Everything in one chain, so that order within a chain shows.
 struct OneChain {
-    uint32_t operator()(const Word &) const { return 0; }
+    template <class W>
+    uint32_t operator()(const W &) const { return 0; }
 };
 using Table = zo::SymbolTable<Word, WordHash, WordEq>;
 
-std::string texts(const std::vector<Word> &ws)
+template <class W>
+std::string texts(const std::vector<W> &ws)
 {
     std::string out;
-    for (const Word &w : ws)
+    for (const W &w : ws)
         out += std::string(out.empty() ? "" : " ") + w.text + std::to_string(w.n);
     return out;
 }
 
-template <class T>
+template <class W, class T>
 std::string all_equal(const T &table, const char *text)
 {
-    std::vector<Word> ws;
-    for (const Word &w : table.find_all(Word{text, 0}))
-        ws.push_back(w);
-    return texts(ws);
+    std::vector<const W *> ws;
+    for (const W &w : table.find_all(W{text, 0}))
+        ws.push_back(&w);
+    std::vector<W> copies;
+    for (const W *w : ws)
+        copies.push_back(*w);
+    return ws.empty() || ws[0] == table.find(W{text, 0}) ? texts(copies) : "find disagrees";
 }
 
-TEST(HppSymbolTable, DuplicatesHideOlderEntriesUntilErased)
+// Both payload layouts: the entry itself, and one that points at it.
+template <class W>
+class HppSymbolTable : public testing::Test {};
+using Layouts = testing::Types<Word, WideWord>;
+TYPED_TEST_SUITE(HppSymbolTable, Layouts);
+
+TYPED_TEST(HppSymbolTable, DuplicatesHideOlderEntriesUntilErased)
 {
+    using Word = TypeParam;
+    auto all_equal = [](const auto &table, const char *text) { return ::all_equal<Word>(table, text); };
     zo::Arena arena;
-    Table table(arena, 7);
+    zo::SymbolTable<Word, WordHash, WordEq> table(arena, 7);
     ASSERT_TRUE(table);
     EXPECT_EQ(table.size(), 0u);
     EXPECT_EQ(table.find(Word{"a", 0}), nullptr);
@@ -56,6 +77,8 @@ TEST(HppSymbolTable, DuplicatesHideOlderEntriesUntilErased)
     Word *a2 = table.emplace(Word{"a", 2});
     Word *a3 = table.emplace(Word{"a", 3});
     ASSERT_TRUE(a1 && a2 && a3);
+    for (Word *w : {a1, a2, a3})
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(w) % alignof(Word), 0u);
     EXPECT_EQ(table.size(), 4u);
     EXPECT_EQ(table.find(Word{"a", 0}), a3); // the newest
     EXPECT_EQ(all_equal(table, "a"), "a3 a2 a1");
@@ -73,8 +96,10 @@ TEST(HppSymbolTable, DuplicatesHideOlderEntriesUntilErased)
     EXPECT_EQ(all_equal(table, "b"), "b1");
 }
 
-TEST(HppSymbolTable, EntriesEqualToAProbeAcrossOtherKeysOfTheChain)
+TYPED_TEST(HppSymbolTable, EntriesEqualToAProbeAcrossOtherKeysOfTheChain)
 {
+    using Word = TypeParam;
+    auto all_equal = [](const auto &table, const char *text) { return ::all_equal<Word>(table, text); };
     zo::Arena arena;
     zo::SymbolTable<Word, OneChain, WordEq> table(arena, 1);
     ASSERT_TRUE(table);
@@ -88,8 +113,9 @@ TEST(HppSymbolTable, EntriesEqualToAProbeAcrossOtherKeysOfTheChain)
     EXPECT_EQ(it->n, 2);
 }
 
-TEST(HppSymbolTable, ListingsInTableOrderAndSorted)
+TYPED_TEST(HppSymbolTable, ListingsInTableOrderAndSorted)
 {
+    using Word = TypeParam;
     zo::Arena arena;
     zo::SymbolTable<Word, OneChain, WordEq> table(arena, 1);
     ASSERT_TRUE(table);
@@ -97,7 +123,10 @@ TEST(HppSymbolTable, ListingsInTableOrderAndSorted)
     for (auto w : {Word{"1", 0}, Word{"3", 2}, Word{"3", 1}, Word{"2", 2}, Word{"2", 1}})
         ASSERT_NE(table.emplace(w), nullptr);
     std::vector<Word> seen;
-    table.for_each([&](Word &w) { seen.push_back(w); });
+    table.for_each([&](Word &w) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&w) % alignof(Word), 0u); // in place
+        seen.push_back(w);
+    });
     EXPECT_EQ(texts(seen), "21 22 31 32 10");
 
     // A comparison with state, through the per-thread pointer.
@@ -121,7 +150,7 @@ TEST(HppSymbolTable, ListingsInTableOrderAndSorted)
     EXPECT_EQ(seen.back().text, std::string("1"));
 }
 
-TEST(HppSymbolTable, TableOrderRunsChainByChain)
+TEST(HppSymbolTableOrder, TableOrderRunsChainByChain)
 {
     // The C listing of the same table is the judge.
     zo::Arena arena;
@@ -143,7 +172,7 @@ TEST(HppSymbolTable, TableOrderRunsChainByChain)
     EXPECT_EQ(ours.size(), 12u);
 }
 
-TEST(HppSymbolTable, AFailedTableIsFalseAndTheArenaUnchanged)
+TEST(HppSymbolTableFailure, AFailedTableIsFalseAndTheArenaUnchanged)
 {
     zo::Arena arena;
     ASSERT_NE(arena.allocate(8), nullptr);
