@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -61,7 +62,14 @@ std::string all_equal(const T &table, const char *text)
 template <class W>
 class HppSymbolTable : public testing::Test {};
 using Layouts = testing::Types<Word, WideWord>;
-TYPED_TEST_SUITE(HppSymbolTable, Layouts);
+struct LayoutName {
+    template <class W>
+    static std::string GetName(int)
+    {
+        return std::is_same_v<W, Word> ? "payload" : "beside_payload";
+    }
+};
+TYPED_TEST_SUITE(HppSymbolTable, Layouts, LayoutName);
 
 TYPED_TEST(HppSymbolTable, DuplicatesHideOlderEntriesUntilErased)
 {
