@@ -5,17 +5,23 @@
 ** format it ends up using already at hand (the floor: the translation, or
 ** the key when the translation is incompatible), and against
 ** snprintf(zo::tr(key)), the same lookup without the check (not for the
-** incompatible case, where it would read an argument never passed).
+** incompatible case, where it would read an argument never passed), and
+** the directive check alone (zo::format::compatible of key and translation).
+** Each repetition's time is reported, and the median and the minimum over
+** the repetitions: on a busy machine the minimum is the steadier figure.
 **
 ** The catalogue: 200 filler entries and the keys below, written to a
 ** private directory at start-up.  Names: tr_printf/CASE/IMPL, IMPL one of
-** snprintf, unchecked, zo.
+** snprintf, unchecked, zo, check.
 */
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
 #include <unistd.h>
 
 #include <zolocale.hpp>
@@ -24,7 +30,7 @@
 
 namespace {
 
-enum class Impl { snprintf, unchecked, zo };
+enum class Impl { snprintf, unchecked, zo, check };
 
 struct Case {
     const char *name;
@@ -70,6 +76,10 @@ void tr_printf(benchmark::State &state, const Case *c, Impl impl)
         case Impl::zo:
             n = zo::tr_snprintf(buf, sizeof buf, c->key, "report.txt", i, 40);
             break;
+        case Impl::check:
+            n = zo::format::compatible(c->key, value) ? i : -i;
+            benchmark::ClobberMemory(); // the texts count as changed: no hoisting
+            break;
         }
         benchmark::DoNotOptimize(n);
         benchmark::DoNotOptimize(buf);
@@ -102,12 +112,16 @@ int main(int argc, char **argv)
         return 1;
     }
     const std::pair<const char *, Impl> impls[] = {
-        {"snprintf", Impl::snprintf}, {"unchecked", Impl::unchecked}, {"zo", Impl::zo}};
+        {"snprintf", Impl::snprintf}, {"unchecked", Impl::unchecked}, {"zo", Impl::zo},
+        {"check", Impl::check}};
     for (const Case &c : g_cases)
         for (const auto &im : impls)
             if (im.second != Impl::unchecked || zo::format::compatible(c.key, zo::tr(c.key)))
                 benchmark::RegisterBenchmark((std::string("tr_printf/") + c.name + "/" + im.first).c_str(),
-                                             tr_printf, &c, im.second);
+                                             tr_printf, &c, im.second)
+                    ->ComputeStatistics("min", [](const std::vector<double> &v) {
+                        return *std::min_element(v.begin(), v.end());
+                    });
     int status = zobench::run_benchmarks(argc, argv, g_failed);
     zo::unload();
     std::remove((std::string(tmpl) + "/bench.de").c_str());
