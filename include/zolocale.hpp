@@ -137,7 +137,7 @@ inline const std::error_category &category() noexcept
     return instance;
 }
 
-// An error code of the "zolocale" category: empty for 0, else the status.
+// The error code of e, in the "zolocale" category.
 inline std::error_code make_error_code(errc e) noexcept
 {
     return {static_cast<int>(e), category()};
@@ -343,7 +343,8 @@ private:
 // end in the reverse order of their making (as automatic objects do).
 // A guard over an empty arena takes no mark: its rollback releases every
 // block.  When the mark's record cannot be had, the guard holds nothing
-// (operator bool is false) and rolls nothing back.
+// (operator bool is false) and rolls nothing back.  trim() spends every
+// mark of the arena: release() or roll back its guards before.
 class Arena::Scope {
 public:
     explicit Scope(Arena &arena) noexcept : arena_(&arena)
