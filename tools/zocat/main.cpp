@@ -29,6 +29,8 @@ const Entry commands[] = {
     {"get", cmd_get, "translations, as zo_getsymbol gives them"},
     {"list", cmd_list, "the loaded catalogue as catalogue lines"},
     {"stats", cmd_stats, "entries, memory and hash chains of a loaded catalogue"},
+    {"compare", cmd_compare, "catalogues against a template: missing keys, format errors"},
+    {"pseudo", cmd_pseudo, "a pseudo-locale catalogue for testing layouts"},
 };
 
 int main_help()
