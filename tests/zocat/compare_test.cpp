@@ -106,6 +106,11 @@ const CompareCase compare_cases[] = {
      "c.de: note: 1 value is the same as the key's text (untranslated, or the same in this "
      "language)\n"
      "c.de: 1 of 3 keys translated (33.3 %), 2 missing, 1 obsolete, 0 format errors\n", 1},
+    {"read as the loader reads it: pieces of long lines, CR LF, a NUL byte", "t.cat", src_cat,
+     "Open=" + std::string(3000, 'x') + "\r\nOld=x\r\nSave=Spei\0chern\r\n"s,
+     "c.de:2: warning: key \"Old\" is not in the template (obsolete or misspelt)\n"
+     "c.de: warning: no entry for key \"%d files\" (t.cat:3)\n"
+     "c.de: 2 of 3 keys translated (66.6 %), 1 missing, 1 obsolete, 0 format errors\n", 1},
     {"white space around the text", "t.cat",
      "'Name: '='Name: '\n' Tab'=' Tab'\nPlain=Plain\n",
      "'Name: '='Name:'\n' Tab'='\tTab'\nPlain=' Schlicht '\n",
