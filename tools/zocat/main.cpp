@@ -29,6 +29,8 @@ const Entry commands[] = {
     {"get", cmd_get, "translations, as zo_getsymbol gives them"},
     {"list", cmd_list, "the loaded catalogue as catalogue lines"},
     {"stats", cmd_stats, "entries, memory and hash chains of a loaded catalogue"},
+    {"import", cmd_import, "a PO file to a catalogue"},
+    {"export", cmd_export, "a catalogue to a PO file or template"},
 };
 
 int main_help()
