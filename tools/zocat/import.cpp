@@ -20,26 +20,13 @@
 
 #include "commands.h"
 #include "common.h"
+#include "import.h"
 #include "po.h"
 #include "spelling.h"
 
 using namespace zocat;
 
 namespace {
-
-/* Where reports go and how they look. */
-struct Reporter {
-    FILE *out;
-    bool color;
-    const char *file;
-    unsigned long count = 0;
-
-    void warn(unsigned long line, const std::string &text)
-    {
-        print_diag(out, color, file, line, "warning", text);
-        count++;
-    }
-};
 
 /* Why no catalogue line holds key and value (catalogue_line has refused them). */
 std::string unholdable(const std::string &key, const std::string &value)
@@ -55,31 +42,28 @@ std::string unholdable(const std::string &key, const std::string &value)
     return format("its catalogue line would be longer than %zu bytes", PIECE_MAX);
 }
 
-/* The catalogue line of one entry, or "" (reported) when it has none. */
-std::string entry_line(const po::Message &m, bool fuzzy, Reporter &rep)
+/* Add the catalogue line of one entry to *im, or a report when it has none. */
+void import_one(const po::Message &m, bool fuzzy, Imported *im)
 {
     if (m.is_header() || m.obsolete || (m.fuzzy() && !fuzzy))
-        return "";
-    std::string key = shown(m.msgid);
-    if (m.has_plural) {
-        rep.warn(m.line, "plural forms of " + key + " left out: a catalogue has one text a key");
-        return "";
-    }
-    if (m.has_msgctxt) {
-        rep.warn(m.line, "entry of " + key + " with msgctxt " + shown(m.msgctxt) +
-                             " left out: a catalogue has no contexts");
-        return "";
-    }
-    if (m.msgstr.empty() || m.msgstr[0].empty()) {
-        rep.warn(m.line, "untranslated " + key + " left out: lookups show the key");
-        return "";
-    }
+        return;
+    std::string key = shown(m.msgid), why;
     std::string line;
-    if (!catalogue_line(m.msgid, m.msgstr[0], &line)) {
-        rep.warn(m.line, "entry of " + key + " left out: " + unholdable(m.msgid, m.msgstr[0]));
-        return "";
+    if (m.has_plural)
+        why = "plural forms of " + key + " left out: a catalogue has one text a key";
+    else if (m.has_msgctxt)
+        why = "entry of " + key + " with msgctxt " + shown(m.msgctxt) +
+              " left out: a catalogue has no contexts";
+    else if (m.msgstr.empty() || m.msgstr[0].empty())
+        why = "untranslated " + key + " left out: lookups show the key";
+    else if (!catalogue_line(m.msgid, m.msgstr[0], &line))
+        why = "entry of " + key + " left out: " + unholdable(m.msgid, m.msgstr[0]);
+    if (!why.empty()) {
+        im->reports.push_back({m.line, why});
+        return;
     }
-    return line + "\n";
+    im->catalogue += line + "\n";
+    im->entries.emplace_back(m.msgid, m.msgstr[0]);
 }
 
 int run_import(const Args &a)
@@ -90,19 +74,18 @@ int run_import(const Args &a)
         return EXIT_ERROR;
     std::vector<po::Message> messages;
     po::Error err;
-    FILE *reports = output != nullptr ? stdout : stderr;
-    bool color = use_color(Color::Auto, fileno(reports));
     if (!po::read(text, &messages, &err)) {
         print_diag(stderr, use_color(Color::Auto, STDERR_FILENO), path, err.line, "error", err.text);
         return EXIT_ERROR;
     }
-    Reporter rep{reports, color, path};
-    std::string catalogue;
-    for (const po::Message &m : messages)
-        catalogue += entry_line(m, a.has("--fuzzy"), rep);
-    if (!write_output(output, catalogue))
+    Imported im = import_messages(messages, a.has("--fuzzy"));
+    FILE *reports = output != nullptr ? stdout : stderr;
+    bool color = use_color(Color::Auto, fileno(reports));
+    for (const ImportReport &r : im.reports)
+        print_diag(reports, color, path, r.line, "warning", r.text);
+    if (!write_output(output, im.catalogue))
         return EXIT_ERROR;
-    return rep.count > 0 ? EXIT_WARNINGS : EXIT_CLEAN;
+    return im.reports.empty() ? EXIT_CLEAN : EXIT_WARNINGS;
 }
 
 const Command import_command = {
@@ -123,6 +106,14 @@ const Command import_command = {
     run_import};
 
 } // namespace
+
+Imported zocat::import_messages(const std::vector<po::Message> &messages, bool fuzzy)
+{
+    Imported im;
+    for (const po::Message &m : messages)
+        import_one(m, fuzzy, &im);
+    return im;
+}
 
 int cmd_import(int argc, char **argv)
 {
