@@ -31,6 +31,8 @@ const Entry commands[] = {
     {"stats", cmd_stats, "entries, memory and hash chains of a loaded catalogue"},
     {"import", cmd_import, "a PO file to a catalogue"},
     {"export", cmd_export, "a catalogue to a PO file or template"},
+    {"compare", cmd_compare, "catalogues against a template: missing keys, format errors"},
+    {"pseudo", cmd_pseudo, "a pseudo-locale catalogue for testing layouts"},
 };
 
 int main_help()
