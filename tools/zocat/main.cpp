@@ -29,6 +29,7 @@ const Entry commands[] = {
     {"get", cmd_get, "translations, as zo_getsymbol gives them"},
     {"list", cmd_list, "the loaded catalogue as catalogue lines"},
     {"stats", cmd_stats, "entries, memory and hash chains of a loaded catalogue"},
+    {"extract", cmd_extract, "the keys that C and C++ sources look up, as a PO template"},
 };
 
 int main_help()
