@@ -10,8 +10,8 @@
 ** the source language's catalogue of key=key lines.  Whatever cannot go
 ** out as the program uses it is reported, never dropped in silence: a
 ** first argument that is not a literal, a key with a NUL byte (the look-up
-** sees only the text before it), an empty key, and a key that no catalogue
-** line can hold.
+** sees only the text before it), an empty key, a key that no catalogue
+** line can hold, and in a template a key that is not valid UTF-8.
 */
 #include <errno.h>
 #include <stdio.h>
@@ -152,8 +152,12 @@ bool usable_key(const Extraction &ex, std::string &key, std::vector<Report> &out
         return false;
     }
     size_t bad = invalid_utf8(key);
-    if (bad != std::string::npos)
-        out.push_back({line, format("key %s is not valid UTF-8 (byte %zu)", shown(key).c_str(), bad)});
+    if (bad != std::string::npos) { // a template declares UTF-8: PO tools refuse the whole file
+        out.push_back({line, format("key %s is not valid UTF-8 (byte %zu)%s", shown(key).c_str(), bad,
+                                    ex.catalog ? "" : "; left out of the template")});
+        if (!ex.catalog)
+            return false;
+    }
     std::string value = ex.catalog ? key : std::string(), ignored;
     if (!catalogue_line(key, value, &ignored)) {
         out.push_back({line, "no catalogue line can hold the key " + shown(key) + ": " +
