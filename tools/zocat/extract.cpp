@@ -25,49 +25,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include <zolocale/format.hpp>
+
 #include "commands.h"
 #include "common.h"
 #include "lexer.h"
+#include "po.h"
 #include "spelling.h"
 
 using namespace zocat;
 
 namespace {
-
-/* ---- Until the shared PO writer and directive parser are merged -------- */
-
-/* A text as one PO string, in double quotes, escaped. */
-std::string po_string(const std::string &s)
-{
-    std::string r = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-        case '\n': r += "\\n"; break;
-        case '\t': r += "\\t"; break;
-        case '\r': r += "\\r"; break;
-        case '\\': r += "\\\\"; break;
-        case '"': r += "\\\""; break;
-        default:
-            if (c < 0x20 || c == 0x7f)
-                r += format("\\%03o", c);
-            else
-                r += static_cast<char>(c);
-        }
-    }
-    return r + "\"";
-}
-
-bool has_directives(const std::string &s)
-{
-    for (size_t i = 0; i + 1 < s.size(); i++) {
-        if (s[i] != '%')
-            continue;
-        if (s[i + 1] != '%')
-            return true;
-        i++;
-    }
-    return false;
-}
 
 /* ---- Keys -------------------------------------------------------------- */
 
@@ -220,23 +188,18 @@ bool read_file(const char *name, std::string *text)
 /* The PO template: a header declaring UTF-8, then one entry per key. */
 std::string template_text(const Extraction &ex)
 {
-    std::string t = "#, fuzzy\n"
-                    "msgid \"\"\n"
-                    "msgstr \"\"\n"
-                    "\"Project-Id-Version: PACKAGE VERSION\\n\"\n"
-                    "\"Language: \\n\"\n"
-                    "\"MIME-Version: 1.0\\n\"\n"
-                    "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
-                    "\"Content-Transfer-Encoding: 8bit\\n\"\n";
+    std::vector<po::Message> v;
+    v.push_back(po::make_header({"PACKAGE VERSION", "", true}));
     for (const Entry &e : ex.entries) {
-        t += "\n";
-        for (const std::string &r : e.refs)
-            t += "#: " + r + "\n";
-        if (has_directives(e.key))
-            t += "#, c-format\n";
-        t += "msgid " + po_string(e.key) + "\nmsgstr \"\"\n";
+        po::Message m;
+        m.references = e.refs;
+        if (zo::format::has_directives(e.key))
+            m.flags.push_back("c-format");
+        m.msgid = e.key;
+        m.msgstr.push_back("");
+        v.push_back(std::move(m));
     }
-    return t;
+    return po::write_file(v);
 }
 
 /* The source language's catalogue: each key translated to itself. */
