@@ -188,6 +188,7 @@ TEST(Lexer, WarnsAboutArgumentsThatAreNoLiteral)
         {"tr(\"a\" NAME);", "1: the first argument of tr is not a string literal: no key taken\n", {}},
         {"tr(\"a\"_s);", "1: the first argument of tr is not a string literal: no key taken\n", {}},
         {"tr('a');", "1: the first argument of tr is not a string literal: no key taken\n", {}},
+        {"tr('a\n);", "1: the first argument of tr is not a string literal: no key taken\n", {}},
         {"tr(zo_getsymbol(\"in\"));",
          "1: the first argument of tr is not a string literal: no key taken\n", {{"in", 1}}},
         {"tr(1'000, \"x\"); tr(\"y\");",

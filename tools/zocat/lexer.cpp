@@ -629,7 +629,7 @@ private:
             if (!toks_[j].closed)
                 break; // nothing can follow a literal that runs to the end of its line or file
         }
-        bool whole = j == NONE || j == ends_[open] || !toks_[j].closed;
+        bool whole = !pieces.empty() && (j == NONE || j == ends_[open] || !toks_[pieces.back()].closed);
         if (whole) {
             key(toks_[i].name, pieces);
         } else if (toks_[i].ctx == 0 && !parameter_like(toks_, first)) {
