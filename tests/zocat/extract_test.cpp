@@ -179,15 +179,17 @@ TEST_F(Extract, TemplateOfTheFixtures)
 }
 
 // Where xgettext is installed it is the judge: the same keys, each with the
-// same references, on the fixture sources.
+// same references, on the fixture sources (corners.cpp holds the lexing
+// corners: quotes in character literals, digit separators, splices).
 TEST_F(Extract, SameKeysAndLinesAsXgettext)
 {
     if (!have_program("xgettext"))
         GTEST_SKIP() << "xgettext is not installed";
-    Output ours = extract("-k _ -k tr app.c widget.cpp", fixtures);
+    const std::string sources = "app.c widget.cpp corners.cpp";
+    Output ours = extract("-k _ -k tr " + sources, fixtures);
     Output theirs = run(fixtures,
                         "xgettext -k --keyword=zo_getsymbol --keyword=_ --keyword=tr "
-                        "--from-code=UTF-8 -L C++ -o - app.c widget.cpp",
+                        "--from-code=UTF-8 -L C++ -o - " + sources,
                         dir + "/.xerr");
     ASSERT_EQ(theirs.status, 0) << theirs.err;
     std::map<std::string, std::vector<std::string>> a, b;
