@@ -98,6 +98,7 @@ private:
     unsigned long line_;
 };
 
+/* Bytes that start an identifier: letters, '_', '$' (both compilers take it) and UTF-8. */
 bool ident_start(int c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || c >= 0x80;
@@ -130,7 +131,7 @@ struct Token {
     Tok kind;
     char ch = 0;              // Open, Close, Other: the character
     unsigned long line;       // the line its first character stands on
-    unsigned ctx;             // 0 in code, else the number of its preprocessor line
+    size_t ctx;               // 0 in code, else the number of its preprocessor line
     std::string name;         // Ident: the identifier
     size_t begin = 0, end = 0; // String: where its body lies in the text
     Enc enc = Enc::Bytes;     // String: its prefix's kind
@@ -334,8 +335,8 @@ private:
     Reader r_;
     std::vector<SourceWarning> &warn_;
     std::vector<Token> toks_;
-    unsigned ctx_ = 0;         // the context of the tokens being read
-    unsigned directives_ = 0;  // preprocessor lines so far
+    size_t ctx_ = 0;           // the context of the tokens being read
+    size_t directives_ = 0;    // preprocessor lines so far (each takes a byte: no overflow)
     bool line_start_ = true;   // no token yet on this line: '#' starts a directive
 };
 
@@ -513,7 +514,7 @@ std::vector<size_t> first_arg_ends(const std::vector<Token> &toks)
 {
     std::vector<size_t> end(toks.size(), NONE);
     std::vector<size_t> code, dir; // open brackets of the code and of the current directive
-    unsigned cur = 0;
+    size_t cur = 0;
     for (size_t i = 0; i < toks.size(); i++) {
         const Token &t = toks[i];
         if (t.ctx != 0 && t.ctx != cur) {
@@ -536,7 +537,7 @@ std::vector<size_t> first_arg_ends(const std::vector<Token> &toks)
 /* The next token after i in the same context as i, or NONE. */
 size_t next_in_context(const std::vector<Token> &toks, size_t i)
 {
-    unsigned ctx = toks[i].ctx;
+    size_t ctx = toks[i].ctx;
     for (size_t j = i + 1; j < toks.size(); j++) {
         if (toks[j].ctx == ctx)
             return j;
@@ -670,10 +671,11 @@ private:
 
 bool is_identifier(const std::string &s)
 {
-    if (s.empty() || !ident_start(static_cast<unsigned char>(s[0])) || s[0] == '$')
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    if (s.empty() || !letter(s[0]))
         return false;
     for (char c : s)
-        if (!ident_char(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80 || c == '$')
+        if (!letter(c) && !is_digit(static_cast<unsigned char>(c)))
             return false;
     return true;
 }
