@@ -202,13 +202,13 @@ TEST_F(Workflow, CompareSeveralCataloguesAndFilesItCannotRead)
     EXPECT_EQ(r.out, "fr: 2 of 2 keys translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n"
                      "de: warning: no entry for key \"B\" (t.cat:2)\n"
                      "de: 1 of 2 keys translated (50.0 %), 1 missing, 0 obsolete, 0 format errors\n");
-    EXPECT_EQ(r.err, "zocat: missing: cannot read: No such file or directory\n");
+    EXPECT_EQ(r.err, "zocat: missing: cannot open: No such file or directory\n");
     EXPECT_EQ(r.status, 2);
     const struct {
         const char *args;
         const char *err;
     } failures[] = {
-        {"compare missing.cat fr", "zocat: missing.cat: cannot read: No such file or directory\n"},
+        {"compare missing.cat fr", "zocat: missing.cat: cannot open: No such file or directory\n"},
         {"compare sub fr", "zocat: sub: cannot read: Is a directory\n"},
         {"compare t.cat", "zocat compare: missing operand (try 'zocat compare --help')\n"},
     };
@@ -375,8 +375,9 @@ TEST_F(Workflow, PseudoFailures)
         {"pseudo --expand 5x t.cat",
          "zocat pseudo: option '--expand' needs a number from 0 to 1000 (try 'zocat pseudo "
          "--help')\n", 2},
-        {"pseudo missing.cat", "zocat: missing.cat: cannot read: No such file or directory\n", 2},
-        {"pseudo -o nodir/x t.cat", "zocat: nodir/x: cannot write: No such file or directory\n", 2},
+        {"pseudo missing.cat", "zocat: missing.cat: cannot open: No such file or directory\n", 2},
+        {"pseudo -o nodir/x t.cat",
+         "zocat: nodir/x: cannot create a file beside it: No such file or directory\n", 2},
     };
     for (const auto &f : rows) {
         Output r = zocat(f.args);
@@ -393,7 +394,7 @@ TEST_F(Workflow, PseudoFailures)
     EXPECT_NE(slurp(dir + "/out.xx").find("\nB=[Ɓ~]\n"), std::string::npos);
     size_t files = 0;
     for (const auto &e : fs::directory_iterator(dir))
-        files += e.path().filename().string().rfind("out.xx", 0) == 0;
+        files += e.path().filename().string().find("out.xx") != std::string::npos;
     EXPECT_EQ(files, 1u) << "no temporary file left behind";
 }
 
