@@ -5,6 +5,7 @@
 // into a buffer of exactly its size so that AddressSanitizer stops any read
 // past its end; libFuzzer's timeout catches a hang.  Checked:
 //  - compatibility is symmetric: both texts must read the same arguments;
+//  - the one-pass shortcut of check() agrees with the full examination;
 //  - a well-formed text without numbered arguments is compatible with itself;
 //  - a mismatch names directives that lie inside their texts, and an
 //    argument no higher than the largest the texts can read;
@@ -66,6 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fmt::Mismatch m;
     bool ok = fmt::check(key, value, &m);
     FUZZ_CHECK(ok == fmt::compatible(value, key));
+    fmt::Mismatch full;
+    fmt::detail::examine(key, value, full);
+    FUZZ_CHECK(ok == (full.problem == fmt::Problem::none));
     if (!ok) {
         FUZZ_CHECK(m.problem != fmt::Problem::none);
         FUZZ_CHECK(within(m.key_dir, key) && within(m.value_dir, value));
