@@ -3,6 +3,8 @@
 // PO constructs, the reports and their lines, output written whole or not
 // at all, PO files made from catalogues, and the round trip through both.
 // Where gettext's msgfmt is installed, it judges the exported files.
+#include <iconv.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +20,16 @@ namespace {
 const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
 
 // ---- import -------------------------------------------------------------
+
+// Whether iconv converts from charset here (emulated targets may lack its modules).
+bool have_charset(const char *charset)
+{
+    iconv_t cd = iconv_open("UTF-8", charset);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    iconv_close(cd);
+    return true;
+}
 
 class Import : public ZocatTest {};
 
@@ -62,6 +74,10 @@ TEST_F(Import, PoConstructsToCatalogueLines)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.po.find("ISO-8859-1") != std::string::npos && !have_charset("ISO-8859-1")) {
+            printf("ISO-8859-1 not available to iconv: \"%s\" not tried\n", c.what);
+            continue;
+        }
         write("t.po", c.po);
         Output r = zocat("import " + c.options + " t.po");
         EXPECT_EQ(r.out, c.catalogue);
