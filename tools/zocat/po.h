@@ -31,6 +31,8 @@
 **
 ** The writer writes UTF-8, escapes what a PO string needs escaped, and
 ** folds long strings and strings with line ends the way gettext's tools do.
+** A header read from a file in another charset still names that charset:
+** write make_header's instead, or the file will be read wrongly.
 */
 #ifndef ZOCAT_PO_H
 #define ZOCAT_PO_H
