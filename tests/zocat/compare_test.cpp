@@ -106,6 +106,11 @@ const CompareCase compare_cases[] = {
      "c.de: note: 1 value is the same as the key's text (untranslated, or the same in this "
      "language)\n"
      "c.de: 1 of 3 keys translated (33.3 %), 2 missing, 1 obsolete, 0 format errors\n", 1},
+    {"read as the loader reads it: pieces of long lines, CR LF, a NUL byte", "t.cat", src_cat,
+     "Open=" + std::string(3000, 'x') + "\r\nOld=x\r\nSave=Spei\0chern\r\n"s,
+     "c.de:2: warning: key \"Old\" is not in the template (obsolete or misspelt)\n"
+     "c.de: warning: no entry for key \"%d files\" (t.cat:3)\n"
+     "c.de: 2 of 3 keys translated (66.6 %), 1 missing, 1 obsolete, 0 format errors\n", 1},
     {"white space around the text", "t.cat",
      "'Name: '='Name: '\n' Tab'=' Tab'\nPlain=Plain\n",
      "'Name: '='Name:'\n' Tab'='\tTab'\nPlain=' Schlicht '\n",
@@ -197,13 +202,13 @@ TEST_F(Workflow, CompareSeveralCataloguesAndFilesItCannotRead)
     EXPECT_EQ(r.out, "fr: 2 of 2 keys translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n"
                      "de: warning: no entry for key \"B\" (t.cat:2)\n"
                      "de: 1 of 2 keys translated (50.0 %), 1 missing, 0 obsolete, 0 format errors\n");
-    EXPECT_EQ(r.err, "zocat: missing: cannot read: No such file or directory\n");
+    EXPECT_EQ(r.err, "zocat: missing: cannot open: No such file or directory\n");
     EXPECT_EQ(r.status, 2);
     const struct {
         const char *args;
         const char *err;
     } failures[] = {
-        {"compare missing.cat fr", "zocat: missing.cat: cannot read: No such file or directory\n"},
+        {"compare missing.cat fr", "zocat: missing.cat: cannot open: No such file or directory\n"},
         {"compare sub fr", "zocat: sub: cannot read: Is a directory\n"},
         {"compare t.cat", "zocat compare: missing operand (try 'zocat compare --help')\n"},
     };
@@ -370,8 +375,9 @@ TEST_F(Workflow, PseudoFailures)
         {"pseudo --expand 5x t.cat",
          "zocat pseudo: option '--expand' needs a number from 0 to 1000 (try 'zocat pseudo "
          "--help')\n", 2},
-        {"pseudo missing.cat", "zocat: missing.cat: cannot read: No such file or directory\n", 2},
-        {"pseudo -o nodir/x t.cat", "zocat: nodir/x: cannot write: No such file or directory\n", 2},
+        {"pseudo missing.cat", "zocat: missing.cat: cannot open: No such file or directory\n", 2},
+        {"pseudo -o nodir/x t.cat",
+         "zocat: nodir/x: cannot create a file beside it: No such file or directory\n", 2},
     };
     for (const auto &f : rows) {
         Output r = zocat(f.args);
@@ -388,7 +394,7 @@ TEST_F(Workflow, PseudoFailures)
     EXPECT_NE(slurp(dir + "/out.xx").find("\nB=[Ɓ~]\n"), std::string::npos);
     size_t files = 0;
     for (const auto &e : fs::directory_iterator(dir))
-        files += e.path().filename().string().rfind("out.xx", 0) == 0;
+        files += e.path().filename().string().find("out.xx") != std::string::npos;
     EXPECT_EQ(files, 1u) << "no temporary file left behind";
 }
 

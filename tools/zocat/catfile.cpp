@@ -9,27 +9,11 @@
 #include <unordered_map>
 
 #include "catparse.h"
+#include "common.h"
 
 namespace zocat {
 
 namespace {
-
-/*
-** One read of the loader into buf (ZO_LINE_BUFFER bytes); *n is the number
-** of bytes read, NUL bytes among them included (the buffer is first filled
-** with a byte other than NUL, so the last NUL is the one fgets stored).
-*/
-bool read_piece(FILE *fp, char *buf, size_t *n)
-{
-    memset(buf, 0xff, ZO_LINE_BUFFER);
-    if (fgets(buf, ZO_LINE_LIMIT, fp) == nullptr)
-        return false;
-    size_t i = ZO_LINE_LIMIT - 1;
-    while (buf[i] != '\0')
-        i--;
-    *n = i;
-    return true;
-}
 
 /* Every entry of the file in order, hidden ones included. */
 bool read_entries(FILE *fp, std::vector<CatEntry> *out)
@@ -53,13 +37,15 @@ bool read_entries(FILE *fp, std::vector<CatEntry> *out)
 bool read_visible_entries(const char *path, std::vector<CatEntry> *out)
 {
     FILE *fp = fopen(path, "rb");
-    if (fp == nullptr)
+    if (fp == nullptr) {
+        fprintf(stderr, "zocat: %s: cannot open: %s\n", path, strerror(errno));
         return false;
+    }
     std::vector<CatEntry> all;
     bool ok = read_entries(fp, &all);
-    int err = errno;
+    if (!ok)
+        fprintf(stderr, "zocat: %s: cannot read: %s\n", path, strerror(errno));
     fclose(fp);
-    errno = err;
     if (!ok)
         return false;
     std::unordered_map<std::string, size_t> last; /* key: index of its last entry */

@@ -21,7 +21,7 @@ struct CatEntry {
 /*
 ** The entries that lookups see, in file order: of several entries with
 ** one key only the last, which hides the others.  False when the file
-** cannot be opened or read, with errno telling why.
+** cannot be opened or read, after saying why on stderr.
 */
 bool read_visible_entries(const char *path, std::vector<CatEntry> *out);
 

@@ -173,10 +173,8 @@ void summary(const Run &r)
 bool compare_catalogue(Run &r)
 {
     std::vector<CatEntry> entries;
-    if (!read_visible_entries(r.path, &entries)) {
-        fprintf(stderr, "zocat: %s: cannot read: %s\n", r.path, strerror(errno));
+    if (!read_visible_entries(r.path, &entries))
         return false;
-    }
     std::vector<bool> seen(r.keys->size());
     for (const CatEntry &e : entries)
         compare_entry(r, e, seen);

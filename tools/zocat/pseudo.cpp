@@ -9,8 +9,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <zolocale/format.hpp>
 
@@ -118,34 +116,6 @@ std::string pseudo_catalogue(const char *path, const std::vector<SourceText> &ke
     return out;
 }
 
-/*
-** Write text to path through a temporary file beside it, renamed into its
-** place once complete: a failure leaves no partial file.
-*/
-bool write_whole(const char *path, const std::string &text)
-{
-    std::string tmp = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0)
-        return false;
-    mode_t mask = umask(0); /* the mode a new file gets, not mkstemp's 0600 */
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    FILE *fp = fdopen(fd, "wb");
-    bool ok = fp != nullptr && fwrite(text.data(), 1, text.size(), fp) == text.size();
-    int err = errno;
-    if (fp != nullptr)
-        ok = fclose(fp) == 0 && ok;
-    else
-        close(fd);
-    if (ok && rename(tmp.c_str(), path) == 0)
-        return true;
-    err = errno ? errno : err;
-    unlink(tmp.c_str());
-    errno = err;
-    return false;
-}
-
 /* The --expand value, or -1 when it is no number from 0 to EXPAND_MAX. */
 long expand_option(const char *v)
 {
@@ -185,13 +155,8 @@ int run_pseudo(const Args &a)
         return EXIT_ERROR;
     bool lost = false;
     std::string text = pseudo_catalogue(a.pos[0], keys, static_cast<unsigned>(percent), &lost);
-    const char *out = a.value("-o");
-    if (out == nullptr)
-        fwrite(text.data(), 1, text.size(), stdout);
-    else if (!write_whole(out, text)) {
-        fprintf(stderr, "zocat: %s: cannot write: %s\n", out, strerror(errno));
+    if (!write_output(a.value("-o"), text))
         return EXIT_ERROR;
-    }
     return lost ? EXIT_WARNINGS : EXIT_CLEAN;
 }
 

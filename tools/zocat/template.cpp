@@ -24,31 +24,12 @@ bool ends_with(const std::string &s, const char *tail)
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
-/* The whole file at path into *text; false with errno set when it cannot be read. */
-bool slurp_file(const char *path, std::string *text)
-{
-    FILE *fp = fopen(path, "rb");
-    if (fp == nullptr)
-        return false;
-    char buf[8192];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
-        text->append(buf, n);
-    bool ok = !ferror(fp);
-    int err = errno;
-    fclose(fp);
-    errno = err;
-    return ok;
-}
-
 /* The keys of a PO template: every entry but the header and obsolete ones. */
 bool read_po(const char *path, std::vector<SourceText> *keys, FILE *notes)
 {
     std::string text;
-    if (!slurp_file(path, &text)) {
-        fprintf(stderr, "zocat: %s: cannot read: %s\n", path, strerror(errno));
+    if (!read_file(path, &text))
         return false;
-    }
     std::vector<po::Message> msgs;
     po::Error err;
     if (!po::read(text, &msgs, &err)) {
@@ -83,10 +64,8 @@ bool read_po(const char *path, std::vector<SourceText> *keys, FILE *notes)
 bool read_catalogue(const char *path, std::vector<SourceText> *keys)
 {
     std::vector<CatEntry> entries;
-    if (!read_visible_entries(path, &entries)) {
-        fprintf(stderr, "zocat: %s: cannot read: %s\n", path, strerror(errno));
+    if (!read_visible_entries(path, &entries))
         return false;
-    }
     for (CatEntry &e : entries)
         keys->push_back({std::move(e.key), std::move(e.value), e.line, FormatUse::unknown});
     return true;
