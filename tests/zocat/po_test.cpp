@@ -97,6 +97,8 @@ TEST(PoRead, EveryConstruct)
          {"L2 id= str=Language: de\n #title", "L6 id=x str=y"}},
         {"CR LF line ends, indentation, no space after the keyword",
          "  msgid \"a\"\r\n\tmsgstr\"b\"\r\n", {"L1 id=a str=b"}},
+        {"stray CRs before a line end are part of it", "#. x\r\r\nmsgid \"a\"\r\r\nmsgstr \"b\"\r\n",
+         {"L2 id=a str=b #.x"}},
         {"a byte order mark", "\xef\xbb\xbfmsgid \"a\"\nmsgstr \"b\"\n", {"L1 id=a str=b"}},
         {"comments after the last entry belong to none", "msgid \"a\"\nmsgstr \"b\"\n# trailing\n",
          {"L1 id=a str=b"}},

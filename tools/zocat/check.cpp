@@ -157,24 +157,6 @@ void check_piece(CheckFile &fc, const char *buf, size_t n)
     }
 }
 
-/*
-** The loader's read: fgets with its limit into a buffer of its size.  The
-** buffer is first filled with a byte other than NUL, so that the last NUL
-** in it is the one fgets stored after the piece; *n is then the number of
-** bytes read, which strlen cannot tell once a NUL byte is among them.
-*/
-bool read_piece(FILE *fp, char *buf, size_t *n)
-{
-    memset(buf, 0xff, ZO_LINE_BUFFER);
-    if (fgets(buf, ZO_LINE_LIMIT, fp) == nullptr)
-        return false;
-    size_t i = ZO_LINE_LIMIT - 1; /* the furthest place fgets stores its NUL */
-    while (buf[i] != '\0')
-        i--;
-    *n = i;
-    return true;
-}
-
 void check_file(const char *name, Totals &tot, bool quiet, bool color)
 {
     static char buf[ZO_LINE_BUFFER];

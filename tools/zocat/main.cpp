@@ -30,6 +30,8 @@ const Entry commands[] = {
     {"list", cmd_list, "the loaded catalogue as catalogue lines"},
     {"stats", cmd_stats, "entries, memory and hash chains of a loaded catalogue"},
     {"extract", cmd_extract, "the keys that C and C++ sources look up, as a PO template"},
+    {"import", cmd_import, "a PO file to a catalogue"},
+    {"export", cmd_export, "a catalogue to a PO file or template"},
 };
 
 int main_help()

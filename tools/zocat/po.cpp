@@ -136,8 +136,8 @@ bool Parser::run(std::string_view text)
         std::string_view s = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         lineno_++;
-        if (!s.empty() && s.back() == '\r')
-            s.remove_suffix(1);
+        while (!s.empty() && s.back() == '\r')
+            s.remove_suffix(1); /* CR LF line ends, and stray CRs before them */
         if (!line(s))
             return false;
     }
