@@ -339,7 +339,8 @@ TEST_F(Extract, Failures)
         {"-k ns::tr -o out.pot s.c", "zocat extract: -k 'ns::tr': a name is a C identifier\n"},
         {"-k 'tr:2' -o out.pot s.c", "zocat extract: -k 'tr:2': a name is a C identifier\n"},
         {"-o out.pot", "zocat extract: missing operand (try 'zocat extract --help')\n"},
-        {"-o no/such/dir.pot s.c", "zocat: no/such/dir.pot: cannot write: No such file or directory\n"},
+        {"-o no/such/dir.pot s.c",
+         "zocat: no/such/dir.pot: cannot create a file beside it: No such file or directory\n"},
     };
     for (const auto &row : rows) {
         Output r = extract(row.args);

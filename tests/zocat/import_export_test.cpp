@@ -3,6 +3,10 @@
 // PO constructs, the reports and their lines, output written whole or not
 // at all, PO files made from catalogues, and the round trip through both.
 // Where gettext's msgfmt is installed, it judges the exported files.
+#include <iconv.h>
+#include <stdint.h>
+#include <string.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +22,16 @@ namespace {
 const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
 
 // ---- import -------------------------------------------------------------
+
+// Whether iconv converts from charset here (emulated targets may lack its modules).
+bool have_charset(const char *charset)
+{
+    iconv_t cd = iconv_open("UTF-8", charset);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    iconv_close(cd);
+    return true;
+}
 
 class Import : public ZocatTest {};
 
@@ -62,6 +76,10 @@ TEST_F(Import, PoConstructsToCatalogueLines)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.po.find("ISO-8859-1") != std::string::npos && !have_charset("ISO-8859-1")) {
+            printf("ISO-8859-1 not available to iconv: \"%s\" not tried\n", c.what);
+            continue;
+        }
         write("t.po", c.po);
         Output r = zocat("import " + c.options + " t.po");
         EXPECT_EQ(r.out, c.catalogue);
@@ -246,14 +264,22 @@ const std::string tricky =
     "Wide %s=" + std::string(200, 'w') + " %s\n"
     "many\nempty\n\nlines=x\n";
 
+// Bytes that are not UTF-8 (the PO file says charset=UTF-8) go out as escapes.
+const std::string latin1 = "caf\xe9=Caf\xe9 cr\xe8me\n";
+const std::string latin1_reports =
+    "rt.src:27: warning: the key \"caf\xe9\" is not valid UTF-8 (a truncated sequence at byte "
+    "offset 3): its bytes are written as octal escapes\n"
+    "rt.src:27: warning: the value of \"caf\xe9\" is not valid UTF-8 (a truncated sequence at "
+    "byte offset 3): its bytes are written as octal escapes\n";
+
 TEST_F(Export, RoundTripGivesTheSameVisibleEntries)
 {
-    write("rt.src", tricky);
+    write("rt.src", tricky + latin1);
     ASSERT_EQ(load("rt", "src"), 0);
     std::map<std::string, std::string> want = translations();
     Output r = zocat("export -o rt.po rt.src");
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, latin1_reports);
+    EXPECT_EQ(r.status, 1);
     r = zocat("import -o rt.back rt.po");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 0);
@@ -266,11 +292,33 @@ bool have(const char *program)
     return system(("command -v "s + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The translations of a .mo file (the header left out), read from its
+// tables: magic, revision, count, then the offsets of the tables of
+// msgids and msgstrs, each entry a length and an offset.
+std::map<std::string, std::string> read_mo(const std::string &mo)
+{
+    std::map<std::string, std::string> m;
+    auto word = [&](size_t at) {
+        uint32_t w = 0;
+        if (at + 4 <= mo.size())
+            memcpy(&w, mo.data() + at, 4);
+        return static_cast<size_t>(w);
+    };
+    EXPECT_EQ(word(0), 0x950412deu);
+    size_t n = word(8), ids = word(12), strs = word(16);
+    for (size_t i = 0; i < n; i++) {
+        std::string id = mo.substr(word(ids + 8 * i + 4), word(ids + 8 * i));
+        if (!id.empty())
+            m[id] = mo.substr(word(strs + 8 * i + 4), word(strs + 8 * i));
+    }
+    return m;
+}
+
 TEST_F(Export, MsgfmtAcceptsTheFileAndTranslatesAsTheCatalogue)
 {
-    if (!have("msgfmt") || !have("msgunfmt"))
-        GTEST_SKIP() << "msgfmt and msgunfmt (gettext) not installed";
-    write("rt.src", tricky + "Bad %s=%d\nEmpty=\n");
+    if (!have("msgfmt"))
+        GTEST_SKIP() << "msgfmt (gettext) not installed";
+    write("rt.src", tricky + latin1 + "Bad %s=%d\nEmpty=\n");
     ASSERT_EQ(load("rt", "src"), 0);
     std::map<std::string, std::string> want = translations();
     want.erase("Bad %s"); // fuzzy, so left out: lookups show the key
@@ -284,16 +332,7 @@ TEST_F(Export, MsgfmtAcceptsTheFileAndTranslatesAsTheCatalogue)
         Output m = run("cd " + sh_quoted(dir) + " && msgfmt -c -o rt.mo rt.po", dir + "/.err");
         EXPECT_EQ(m.status, 0) << m.err;
         EXPECT_EQ(m.err.find("error"), std::string::npos) << m.err;
-        Output u = run("cd " + sh_quoted(dir) + " && msgunfmt rt.mo", dir + "/.err");
-        ASSERT_EQ(u.status, 0) << u.err;
-        std::vector<zocat::po::Message> mo;
-        zocat::po::Error err;
-        ASSERT_TRUE(zocat::po::read(u.out, &mo, &err)) << err.text;
-        std::map<std::string, std::string> got;
-        for (const auto &msg : mo)
-            if (!msg.is_header())
-                got[msg.msgid] = msg.msgstr[0];
-        EXPECT_EQ(got, *expected);
+        EXPECT_EQ(read_mo(read("rt.mo")), *expected);
     }
 }
 

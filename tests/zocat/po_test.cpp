@@ -266,6 +266,9 @@ TEST(PoWrite, Quote)
         {"\n\t\r\a\b\f\v", "\"\\n\\t\\r\\a\\b\\f\\v\""},
         {"\x01\x1f\x7f", "\"\\001\\037\\177\""},
         {"\xc3\x96 ' ?", "\"\xc3\x96 ' ?\""},
+        // Bytes that are not UTF-8 go out escaped: the file stays UTF-8.
+        {"caf\xe9 \xe2\x82\xac \xe2\x82 \xc0\xaf \xf4\x90\x80\x80",
+         "\"caf\\351 \xe2\x82\xac \\342\\202 \\300\\257 \\364\\220\\200\\200\""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(zocat::po::quote(c.text), c.po);

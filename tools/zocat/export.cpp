@@ -11,7 +11,8 @@
 ** key's is an error (using it crashes or misprints) and is written fuzzy,
 ** so that PO compilers leave it out until a translator has looked at it.
 ** An empty value has no PO form (an empty msgstr means untranslated): it
-** is reported and written untranslated.
+** is reported and written untranslated.  Bytes that are not UTF-8 are
+** reported and written as octal escapes, which keep them exactly.
 */
 #include <errno.h>
 #include <stdio.h>
@@ -28,6 +29,7 @@
 #include "commands.h"
 #include "common.h"
 #include "po.h"
+#include "utf8.h"
 
 using namespace zocat;
 
@@ -123,6 +125,15 @@ po::Message message_of(const Entry &e, const char *path, bool is_template, Repor
         m.flags.push_back("c-format");
     m.msgid = e.key;
     m.msgstr.push_back(is_template ? "" : e.value);
+    for (const auto &[text, what] : {std::make_pair(&e.key, "key"), std::make_pair(&e.value, "value")}) {
+        Utf8Fault f;
+        if ((!is_template || text == &e.key) && !utf8_valid(text->data(), text->size(), &f))
+            rep.report(e.line, "warning",
+                       format("the %s ", what) + (text == &e.key ? shown(e.key) : "of " + shown(e.key)) +
+                           format(" is not valid UTF-8 (%s at byte offset %zu): "
+                                  "its bytes are written as octal escapes",
+                                  f.what, f.offset));
+    }
     if (is_template)
         return m;
     if (e.value.empty()) {

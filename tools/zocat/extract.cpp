@@ -13,12 +13,8 @@
 ** sees only the text before it), an empty key, a key that no catalogue
 ** line can hold, and in a template a key that is not valid UTF-8.
 */
-#include <errno.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -164,25 +160,6 @@ void extract_text(Extraction &ex, const char *file, const std::string &text,
     ex.warnings += reports.size();
 }
 
-/* The whole file into *text; false (and why on stderr) when it cannot be read. */
-bool read_file(const char *name, std::string *text)
-{
-    FILE *fp = fopen(name, "rb");
-    if (fp == nullptr) {
-        fprintf(stderr, "zocat: %s: cannot open: %s\n", name, strerror(errno));
-        return false;
-    }
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
-        text->append(buf, n);
-    bool ok = !ferror(fp);
-    if (!ok)
-        fprintf(stderr, "zocat: %s: cannot read: %s\n", name, strerror(errno));
-    fclose(fp);
-    return ok;
-}
-
 /* ---- Output ------------------------------------------------------------ */
 
 /* The PO template: a header declaring UTF-8, then one entry per key. */
@@ -212,45 +189,6 @@ std::string catalogue_text(const Extraction &ex)
     return t;
 }
 
-/*
-** Write text to path (standard output when null or "-").  A file is
-** written beside its final name and renamed into place, so that a failure
-** leaves no partial output behind and an earlier file stays whole.
-*/
-bool write_output(const char *path, const std::string &text)
-{
-    if (path == nullptr || strcmp(path, "-") == 0)
-        return fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    std::string tmp = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
-    FILE *fp = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (fp == nullptr) {
-        fprintf(stderr, "zocat: %s: cannot write: %s\n", path, strerror(errno));
-        if (fd >= 0) {
-            close(fd);
-            remove(tmp.c_str());
-        }
-        return false;
-    }
-    mode_t mask = umask(0); // the mode a new file gets, not mkstemp's 0600
-    umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0 && fwrite(text.data(), 1, text.size(), fp) == text.size();
-    int err = errno;
-    if (fclose(fp) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && rename(tmp.c_str(), path) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        fprintf(stderr, "zocat: %s: cannot write: %s\n", path, strerror(err));
-        remove(tmp.c_str());
-    }
-    return ok;
-}
-
 int run_extract(const Args &a)
 {
     std::vector<std::string> names = {"zo_getsymbol"};
@@ -277,7 +215,7 @@ int run_extract(const Args &a)
     }
     if (unreadable)
         return EXIT_ERROR; // no output from part of the sources
-    if (!write_output(out, ex.catalog ? catalogue_text(ex) : template_text(ex)))
+    if (!write_output(to_stdout ? nullptr : out, ex.catalog ? catalogue_text(ex) : template_text(ex)))
         return EXIT_ERROR;
     return ex.warnings != 0 ? EXIT_WARNINGS : EXIT_CLEAN;
 }
