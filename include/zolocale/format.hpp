@@ -19,7 +19,8 @@
 **     ".", ".digits", ".*" or ".*N$", length hh h l ll L q j z Z t and conv
 **     one of d i o u x X e E f F g G a A c s p n C S m %.  "%%" is a
 **     literal percent sign and only that spelling is; "%m" prints the
-**     error text of errno and reads no argument.
+**     error text of errno and reads no argument (but a "*" width or
+**     precision of its own).
 **  3. Arguments are compared by the type a conversion reads, so d and i
 **     agree, o u x X agree, all floating conversions agree, and C is lc,
 **     S is ls, q and L are ll on integers, Z is z.  Signedness and length
@@ -38,8 +39,9 @@
 **     the key has it for the same argument with the same length: rule 5
 **     already says exactly that, since no other type equals it.
 **
-** Cost: one pass over each text when neither numbers its arguments; a
-** numbered text is searched once per argument.
+** Cost: one pass over each text when both are well formed, unnumbered and
+** compatible; otherwise a second, and a numbered text is searched once per
+** argument.
 */
 #ifndef ZOLOCALE_FORMAT_HPP
 #define ZOLOCALE_FORMAT_HPP
@@ -93,8 +95,11 @@ struct Directive {
 
     // Whether any part of it is numbered ("%N$", "*N$").
     constexpr bool numbered() const noexcept { return pos != 0 || width_pos != 0 || prec_pos != 0; }
-    // Whether it reads no argument and so fits any text.
-    constexpr bool neutral() const noexcept { return conv == '%' || conv == 'm'; }
+    // Whether it reads no argument and so fits any text ("%*m" reads its width).
+    constexpr bool neutral() const noexcept
+    {
+        return conv == '%' || (conv == 'm' && !width_star && !prec_star);
+    }
     // Its text, within the text it came from.
     constexpr std::string_view text(std::string_view in) const noexcept
     {
@@ -320,7 +325,8 @@ constexpr Shape shape(std::string_view text) noexcept
                 sh.args = d.prec_pos > sh.args ? d.prec_pos : sh.args;
             } else {
                 seen_unnumbered = true;
-                sh.args += (d.width_star ? 1 : 0) + (d.prec_star ? 1 : 0) + 1;
+                sh.args += (d.width_star ? 1 : 0) + (d.prec_star ? 1 : 0) +
+                           (d.type.kind != Kind::none ? 1 : 0);
             }
         }
         if (sh.ok && (!good || (sh.numbered && seen_unnumbered))) {
@@ -370,6 +376,10 @@ class Args {
         return numbered_ ? find(n_) : step();
     }
 
+    // Whether an unnumbered reading met a malformed or numbered directive
+    // so far: its arguments then do not mean what next() said.
+    constexpr bool irregular() const noexcept { return irregular_; }
+
   private:
     // The next argument of an unnumbered text.
     constexpr Slot step() noexcept
@@ -386,17 +396,19 @@ class Args {
             else if (part == 2 && d_.prec_star)
                 s.type = Type{Kind::sint, Size::none}, s.role = Role::precision;
             else if (part == 3)
-                s.type = d_.type, s.role = Role::conversion; // never none: load() skips %% and %m
+                s.type = d_.type, s.role = Role::conversion; // none for "%*m": read on
         }
         return s;
     }
 
     // Move to the next directive that reads arguments; false at the end.
+    // A malformed or numbered directive on the way sets irregular_.
     constexpr bool load() noexcept
     {
         for (std::size_t i = text_.find('%', at_); i != std::string_view::npos; i = text_.find('%', at_)) {
             bool good = parse_directive(text_, i, d_);
             at_ = d_.end;
+            irregular_ = irregular_ || !good || d_.numbered();
             if (good && !d_.neutral()) {
                 part_ = 1;
                 return true;
@@ -440,7 +452,63 @@ class Args {
     std::size_t at_ = 0;    // where load() goes on
     Directive d_;           // the directive step() is in
     int part_ = 0;          // 1 width, 2 precision, 3 conversion of d_; 0 none
+    bool irregular_ = false; // see irregular()
 };
+
+// True when both texts are unnumbered, well formed and read the same
+// arguments: one pass over each, the common case of check().  False says
+// nothing: check() then looks closer.
+constexpr bool same_unnumbered(std::string_view key, std::string_view value) noexcept
+{
+    Args ka(key, false), va(value, false);
+    while (true) {
+        Slot k = ka.next(), v = va.next();
+        if (ka.irregular() || va.irregular() || k.type != v.type)
+            return false;
+        if (k.type.kind == Kind::none)
+            return true; // both read to their end
+    }
+}
+
+} // namespace detail
+
+namespace detail {
+
+// The first difference between key and value in argument order (malformed
+// texts first) into m; m.problem stays none when value is compatible.
+// check() without its shortcut.
+constexpr void examine(std::string_view key, std::string_view value, Mismatch &m) noexcept
+{
+    Shape ks = shape(key);
+    Shape vs = shape(value);
+    if (!ks.ok || !vs.ok) {
+        m.problem = ks.ok ? Problem::value_malformed : Problem::key_malformed;
+        (ks.ok ? m.value_dir : m.key_dir) = (ks.ok ? vs.bad.text(value) : ks.bad.text(key));
+        return;
+    }
+    Args ka(key, ks.numbered), va(value, vs.numbered);
+    std::size_t n = ks.args > vs.args ? ks.args : vs.args;
+    for (std::size_t i = 1; i <= n && m.problem == Problem::none; i++) {
+        Slot k = ka.next(), v = va.next();
+        m.arg = static_cast<unsigned>(i);
+        m.key_dir = k.dir, m.key_role = k.role;
+        m.value_dir = v.dir, m.value_role = v.role;
+        // Below its count a text reads every argument, unless it is
+        // numbered and skips one: that is a gap.
+        if (k.clash || (k.type.kind == Kind::none && i <= ks.args))
+            m.problem = Problem::key_malformed;
+        else if (v.clash)
+            m.problem = Problem::value_malformed;
+        else if (k.type.kind == Kind::none && v.type.kind != Kind::none)
+            m.problem = Problem::extra;
+        else if (k.type.kind == Kind::none)
+            continue; // a gap of the value beyond the key's arguments
+        else if (v.type.kind == Kind::none)
+            m.problem = Problem::missing;
+        else if (k.type != v.type)
+            m.problem = Problem::type_differs;
+    }
+}
 
 } // namespace detail
 
@@ -452,36 +520,10 @@ class Args {
 */
 constexpr bool check(std::string_view key, std::string_view value, Mismatch *why) noexcept
 {
+    if (detail::same_unnumbered(key, value))
+        return true;
     Mismatch m;
-    Shape ks = shape(key);
-    Shape vs = shape(value);
-    if (!ks.ok || !vs.ok) {
-        m.problem = ks.ok ? Problem::value_malformed : Problem::key_malformed;
-        (ks.ok ? m.value_dir : m.key_dir) = (ks.ok ? vs.bad.text(value) : ks.bad.text(key));
-    } else {
-        detail::Args ka(key, ks.numbered), va(value, vs.numbered);
-        std::size_t n = ks.args > vs.args ? ks.args : vs.args;
-        for (std::size_t i = 1; i <= n && m.problem == Problem::none; i++) {
-            detail::Slot k = ka.next(), v = va.next();
-            m.arg = static_cast<unsigned>(i);
-            m.key_dir = k.dir, m.key_role = k.role;
-            m.value_dir = v.dir, m.value_role = v.role;
-            // Below its count a text reads every argument, unless it is
-            // numbered and skips one: that is a gap.
-            if (k.clash || (k.type.kind == Kind::none && i <= ks.args))
-                m.problem = Problem::key_malformed;
-            else if (v.clash)
-                m.problem = Problem::value_malformed;
-            else if (k.type.kind == Kind::none && v.type.kind != Kind::none)
-                m.problem = Problem::extra;
-            else if (k.type.kind == Kind::none)
-                continue; // a gap of the value beyond the key's arguments
-            else if (v.type.kind == Kind::none)
-                m.problem = Problem::missing;
-            else if (k.type != v.type)
-                m.problem = Problem::type_differs;
-        }
-    }
+    detail::examine(key, value, m);
     if (m.problem == Problem::none)
         return true;
     if (why != nullptr)

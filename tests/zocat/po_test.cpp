@@ -97,6 +97,8 @@ TEST(PoRead, EveryConstruct)
          {"L2 id= str=Language: de\n #title", "L6 id=x str=y"}},
         {"CR LF line ends, indentation, no space after the keyword",
          "  msgid \"a\"\r\n\tmsgstr\"b\"\r\n", {"L1 id=a str=b"}},
+        {"stray CRs before a line end are part of it", "#. x\r\r\nmsgid \"a\"\r\r\nmsgstr \"b\"\r\n",
+         {"L2 id=a str=b #.x"}},
         {"a byte order mark", "\xef\xbb\xbfmsgid \"a\"\nmsgstr \"b\"\n", {"L1 id=a str=b"}},
         {"comments after the last entry belong to none", "msgid \"a\"\nmsgstr \"b\"\n# trailing\n",
          {"L1 id=a str=b"}},
@@ -264,6 +266,9 @@ TEST(PoWrite, Quote)
         {"\n\t\r\a\b\f\v", "\"\\n\\t\\r\\a\\b\\f\\v\""},
         {"\x01\x1f\x7f", "\"\\001\\037\\177\""},
         {"\xc3\x96 ' ?", "\"\xc3\x96 ' ?\""},
+        // Bytes that are not UTF-8 go out escaped: the file stays UTF-8.
+        {"caf\xe9 \xe2\x82\xac \xe2\x82 \xc0\xaf \xf4\x90\x80\x80",
+         "\"caf\\351 \xe2\x82\xac \\342\\202 \\300\\257 \\364\\220\\200\\200\""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(zocat::po::quote(c.text), c.po);

@@ -2,8 +2,9 @@
 /*
 ** zocat check FILE...: read each catalogue as the library's loader reads
 ** it, piece by piece with the loader's own calls, and report every line it
-** skips, every key defined again, lines split into pieces, NUL bytes and
-** lines that load but most likely not as their author meant.
+** skips, every key defined again, lines split into pieces, NUL bytes,
+** keys and values that are not UTF-8, and lines that load but most likely
+** not as their author meant.
 */
 #include <errno.h>
 #include <string.h>
@@ -15,6 +16,7 @@
 #include "catparse.h"
 #include "commands.h"
 #include "common.h"
+#include "utf8.h"
 
 using namespace zocat;
 
@@ -113,6 +115,24 @@ void check_mistakes(CheckFile &fc, const char *text, const ZoLine &ln)
                  "both are part of the value");
 }
 
+/*
+** Bytes of a key or value that are not UTF-8: the device shows garbage for
+** them.  One report per text, at its first fault.
+*/
+void check_utf8(CheckFile &fc, const ZoLine &ln)
+{
+    const struct {
+        const char *what, *s;
+        size_t n;
+    } texts[] = {{"key", ln.key, ln.keylen}, {"value", ln.value, ln.valuelen}};
+    for (const auto &t : texts) {
+        Utf8Fault f;
+        if (!utf8_valid(t.s, t.n, &f))
+            warn(fc, format("%s is not valid UTF-8: %s at byte offset %zu", t.what, f.what,
+                            f.offset)); /* not shown: the report stays UTF-8 */
+    }
+}
+
 /* A later entry hides an earlier one of the same key. */
 void check_duplicate(CheckFile &fc, const ZoLine &ln)
 {
@@ -145,6 +165,7 @@ void check_piece(CheckFile &fc, const char *buf, size_t n)
     if (kind == ZO_LINE_ENTRY) {
         fc.tot->entries++;
         check_mistakes(fc, buf, ln);
+        check_utf8(fc, ln);
         check_duplicate(fc, ln);
     } else if (skip_reason(kind) != nullptr) {
         fc.tot->skipped++;
@@ -155,24 +176,6 @@ void check_piece(CheckFile &fc, const char *buf, size_t n)
         end_line(fc);
         fc.line++;
     }
-}
-
-/*
-** The loader's read: fgets with its limit into a buffer of its size.  The
-** buffer is first filled with a byte other than NUL, so that the last NUL
-** in it is the one fgets stored after the piece; *n is then the number of
-** bytes read, which strlen cannot tell once a NUL byte is among them.
-*/
-bool read_piece(FILE *fp, char *buf, size_t *n)
-{
-    memset(buf, 0xff, ZO_LINE_BUFFER);
-    if (fgets(buf, ZO_LINE_LIMIT, fp) == nullptr)
-        return false;
-    size_t i = ZO_LINE_LIMIT - 1; /* the furthest place fgets stores its NUL */
-    while (buf[i] != '\0')
-        i--;
-    *n = i;
-    return true;
 }
 
 void check_file(const char *name, Totals &tot, bool quiet, bool color)
@@ -225,7 +228,8 @@ const Command check = {
     1, SIZE_MAX, "[-q] [--color=WHEN] FILE...",
     "Read each catalogue FILE as the library's loader reads it and report, as\n"
     "FILE:LINE: warning: ..., every line it skips and why, every key defined\n"
-    "again, lines split into pieces, NUL bytes and likely mistakes.\n"
+    "again, lines split into pieces, NUL bytes, keys and values that are not\n"
+    "UTF-8 (with the byte offset of the first fault) and likely mistakes.\n"
     "Exit status: 0 nothing to report, 1 warnings, 2 a file cannot be read.\n\n"
     "  -q              print the summary line only\n"
     "  --color=WHEN    colour the reports: auto (default; not with NO_COLOR set),\n"

@@ -3,9 +3,11 @@
 #include "common.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zocat {
@@ -223,6 +225,97 @@ void print_diag(FILE *out, bool color, const char *file, unsigned long line, con
                 kind_color(kind), kind, text.c_str());
     else
         fprintf(out, "%s %s: %s\n", place.c_str(), kind, text.c_str());
+}
+
+/* ---- Files ------------------------------------------------------------- */
+
+/*
+** The buffer is first filled with a byte other than NUL, so that the last
+** NUL in it is the one fgets stored after the piece.
+*/
+bool read_piece(FILE *fp, char *buf, size_t *n)
+{
+    memset(buf, 0xff, ZO_LINE_BUFFER);
+    if (fgets(buf, ZO_LINE_LIMIT, fp) == nullptr)
+        return false;
+    size_t i = ZO_LINE_LIMIT - 1; /* the furthest place fgets stores its NUL */
+    while (buf[i] != '\0')
+        i--;
+    *n = i;
+    return true;
+}
+
+bool read_file(const char *path, std::string *text)
+{
+    bool is_stdin = strcmp(path, "-") == 0;
+    FILE *fp = is_stdin ? stdin : fopen(path, "rb");
+    if (fp == nullptr) {
+        fprintf(stderr, "zocat: %s: cannot open: %s\n", path, strerror(errno));
+        return false;
+    }
+    text->clear();
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
+        text->append(buf, n);
+    bool ok = ferror(fp) == 0;
+    if (!ok)
+        fprintf(stderr, "zocat: %s: cannot read: %s\n", path, strerror(errno));
+    if (!is_stdin)
+        fclose(fp);
+    return ok;
+}
+
+/* All of text to the descriptor fd; false with errno set on a failure. */
+static bool write_all(int fd, const std::string &text)
+{
+    for (size_t done = 0; done < text.size();) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            errno = EIO;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+/* The temporary file's name template: ".NAME.XXXXXX" beside path. */
+static std::string temporary_template(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    return dir + "." + base + ".XXXXXX";
+}
+
+bool write_output(const char *path, const std::string &text)
+{
+    if (path == nullptr) {
+        fwrite(text.data(), 1, text.size(), stdout);
+        return true; /* run_command checks standard output at the end */
+    }
+    std::string tmp = temporary_template(path);
+    int fd = mkstemp(&tmp[0]);
+    if (fd < 0) {
+        fprintf(stderr, "zocat: %s: cannot create a file beside it: %s\n", path, strerror(errno));
+        return false;
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    bool ok = fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, text) && fsync(fd) == 0;
+    int err = ok ? 0 : errno;
+    if (close(fd) != 0 && ok)
+        ok = false, err = errno;
+    if (ok && rename(tmp.c_str(), path) != 0)
+        ok = false, err = errno;
+    if (!ok) {
+        unlink(tmp.c_str());
+        fprintf(stderr, "zocat: %s: cannot write: %s\n", path, strerror(err));
+    }
+    return ok;
 }
 
 /* ---- Loading through the public interface ------------------------------ */

@@ -117,6 +117,26 @@ bool use_color(Color c, int fd);
 void print_diag(FILE *out, bool color, const char *file, unsigned long line, const char *kind,
                 const std::string &text);
 
+/* ---- Files ------------------------------------------------------------- */
+
+/*
+** The loader's read: fgets with its limit into a buffer of ZO_LINE_BUFFER
+** bytes.  *n is the number of bytes read, which strlen cannot tell once a
+** NUL byte is among them.  False at the end of the file or on an error.
+*/
+bool read_piece(FILE *fp, char *buf, size_t *n);
+
+/* The whole of file path ("-": standard input) into *text; on failure say why on stderr. */
+bool read_file(const char *path, std::string *text);
+
+/*
+** Write text to path, or to standard output when path is null.  A file is
+** written whole or not at all: into a temporary file in its directory,
+** then renamed over path, so that a failure leaves no partial output and
+** an existing file untouched.  On failure says why on stderr.
+*/
+bool write_output(const char *path, const std::string &text);
+
 /* ---- Loading through the public interface ------------------------------ */
 
 /* The path the loader joins for catalog and locale, cut as it cuts it. */

@@ -29,6 +29,11 @@ const Entry commands[] = {
     {"get", cmd_get, "translations, as zo_getsymbol gives them"},
     {"list", cmd_list, "the loaded catalogue as catalogue lines"},
     {"stats", cmd_stats, "entries, memory and hash chains of a loaded catalogue"},
+    {"extract", cmd_extract, "the keys that C and C++ sources look up, as a PO template"},
+    {"import", cmd_import, "a PO file to a catalogue"},
+    {"export", cmd_export, "a catalogue to a PO file or template"},
+    {"compare", cmd_compare, "catalogues against a template: missing keys, format errors"},
+    {"pseudo", cmd_pseudo, "a pseudo-locale catalogue for testing layouts"},
 };
 
 int main_help()

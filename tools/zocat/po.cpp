@@ -12,6 +12,8 @@
 #include <map>
 #include <utility>
 
+#include "utf8.h"
+
 namespace zocat::po {
 
 bool Message::has_flag(std::string_view flag) const
@@ -136,8 +138,8 @@ bool Parser::run(std::string_view text)
         std::string_view s = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         lineno_++;
-        if (!s.empty() && s.back() == '\r')
-            s.remove_suffix(1);
+        while (!s.empty() && s.back() == '\r')
+            s.remove_suffix(1); /* CR LF line ends, and stray CRs before them */
         if (!line(s))
             return false;
     }
@@ -480,25 +482,49 @@ Message make_header(const Header &h)
 
 namespace {
 
-/* s escaped for the inside of a PO string. */
+/*
+** The length of the well-formed UTF-8 sequence at s[i] (a byte above 0x7f
+** leads it), or 0 when the bytes there are not one.
+*/
+size_t utf8_length(std::string_view s, size_t i)
+{
+    unsigned char lead = static_cast<unsigned char>(s[i]);
+    size_t n = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
+    Utf8Fault fault;
+    return i + n <= s.size() && utf8_valid(s.data() + i, n, &fault) ? n : 0;
+}
+
+/* One byte as an octal escape. */
+std::string octal(unsigned char u)
+{
+    char oct[8];
+    snprintf(oct, sizeof oct, "\\%03o", u);
+    return oct;
+}
+
+/*
+** s escaped for the inside of a PO string.  Control bytes, and bytes that
+** are not part of well-formed UTF-8, become octal escapes: the file stays
+** valid UTF-8 and still reads back to exactly these bytes.
+*/
 std::string escaped(std::string_view s)
 {
     static const char simple[] = "\n\\n\t\\t\r\\r\a\\a\b\\b\f\\f\v\\v\\\\\\\"\\\"";
     std::string r;
-    for (char c : s) {
+    for (size_t i = 0; i < s.size(); i++) {
         const char *e = nullptr;
         for (size_t k = 0; simple[k] != '\0'; k += 3)
-            if (c == simple[k])
+            if (s[i] == simple[k])
                 e = simple + k + 1;
-        unsigned char u = static_cast<unsigned char>(c);
+        unsigned char u = static_cast<unsigned char>(s[i]);
+        size_t n = u >= 0x80 ? utf8_length(s, i) : 1;
         if (e != nullptr) {
             r.append(e, 2);
-        } else if (u < 0x20 || u == 0x7f) {
-            char oct[8];
-            snprintf(oct, sizeof oct, "\\%03o", u);
-            r += oct;
+        } else if (u < 0x20 || u == 0x7f || n == 0) {
+            r += octal(u);
         } else {
-            r.push_back(c);
+            r.append(s.substr(i, n));
+            i += n - 1;
         }
     }
     return r;

@@ -29,8 +29,11 @@
 ** Any other escape, an unterminated string or keywords out of order are
 ** syntax errors; the reader stops at the first and gives its line.
 **
-** The writer writes UTF-8, escapes what a PO string needs escaped, and
+** The writer writes UTF-8 (bytes of a text that are not UTF-8 as octal
+** escapes), escapes what a PO string needs escaped, and
 ** folds long strings and strings with line ends the way gettext's tools do.
+** A header read from a file in another charset still names that charset:
+** write make_header's instead, or the file will be read wrongly.
 */
 #ifndef ZOCAT_PO_H
 #define ZOCAT_PO_H
