@@ -39,10 +39,10 @@
 //     predicate, so the sorts make the same comparisons as the C calls.
 //  6. The translated printf (tr_snprintf) formats with a translation only
 //     when it reads exactly the key's arguments, each with the key's type
-//     (zo::format::compatible of zolocale/format.hpp); otherwise it
-//     formats with the key, so a bad translation cannot make it read
-//     arguments that were never passed.  The compiler checks the
-//     arguments against the key.
+//     (zo::format::compatible of zolocale/format.hpp, the check of
+//     `zocat compare`); otherwise it formats with the key, so a bad
+//     translation cannot make it read arguments that were never passed.
+//     The compiler checks the arguments against the key.
 //  7. The catalogue calls share the process-wide state of the C calls and
 //     its rules: one thread at a time, and a translation stays valid until
 //     the next successful load or unload.
