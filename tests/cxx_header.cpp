@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The public headers compile as C++ too, with the same names unmangled.
+// The public headers compile as C++ too, with the same names unmangled;
+// the C++ header with them.
 #include <zolocale.h>
+#include <zolocale/format.hpp>
 
 #include <cstdio>
 
@@ -11,6 +13,8 @@ int main()
     if (he_alloc(&arena, &p, 8, 1) != 0)
         return 1;
     he_free(arena);
+    if (!zo::format::compatible("%s: %d", "%2$d: %1$s"))
+        return 1;
     std::printf("%u %s\n", static_cast<unsigned>(hash_add("abc")), zo_getsymbol("key"));
     return 0;
 }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // A C++ program against the installed library: translations kept in a
-// symbol table in an arena, listed in sorted order.
+// symbol table in an arena, listed in sorted order, each checked as a
+// printf format against its key.
 #include <cstdio>
 #include <cstring>
 #include <zolocale.h>
+#include <zolocale/format.hpp>
 
 namespace {
 
@@ -37,6 +39,8 @@ int main(int argc, char **argv)
         if (w == nullptr)
             return 1;
         w->text = zo_getsymbol(key);
+        if (!zo::format::compatible(key, w->text))
+            return 1;
         hsAddSym(tab, w);
     }
     int32_t status = hsPtab(

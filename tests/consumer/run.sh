@@ -56,6 +56,7 @@ printf '%s\n' '# a catalogue for the consumers' 'Cancel=Abbrechen' 'Open=Oeffnen
   "Save='Speichern' (quoted)" >"$work/cat/app.de_DE"
 want_c='de_DE 214573696 Abbrechen Missing'
 want_cxx=$'Abbrechen\nOeffnen\nSpeichern'
+want_hpp='de_DE Abbrechen Oeffnen Speichern'
 
 # The shared objects a program loads, as ldd lists them.
 loads() { # program
@@ -92,6 +93,9 @@ flags=$(pkg-config --cflags --libs zolocale)
 "$cxx" -std=c++17 -Wall -Wextra -Werror -o "$work/pc_cxx" "$here/consumer.cpp" $flags
 check "C through pkg-config" "$work/pc_c" "$want_c"
 check "C++ through pkg-config" "$work/pc_cxx" "$want_cxx"
+# shellcheck disable=SC2086 # zolocale.hpp with the usual embedded flags
+"$cxx" -std=c++17 -Wall -Wextra -Werror -fno-exceptions -fno-rtti -o "$work/pc_hpp" "$here/consumer_hpp.cpp" $flags
+check "zolocale.hpp through pkg-config" "$work/pc_hpp" "$want_hpp"
 
 # Through find_package(zolocale).
 cmake -S "$here" -B "$work/cm" -G Ninja -DCMAKE_C_COMPILER="$cc" \
@@ -105,3 +109,4 @@ esac
 cmake --build "$work/cm" >"$work/build.log" || { cat "$work/build.log"; fail "build failed"; }
 check "C through find_package" "$work/cm/consumer_c" "$want_c"
 check "C++ through find_package" "$work/cm/consumer_cxx" "$want_cxx"
+check "zolocale.hpp through find_package" "$work/cm/consumer_hpp" "$want_hpp"

@@ -183,6 +183,20 @@ const CheckCase check_cases[] = {
      "t.cat:2: warning: line skipped: no \"=\" separator\n"
      "t.cat: 2 entries, 1 skipped, 0 duplicates, 3 warnings\n", 1},
     {"an empty file", "", "t.cat: 0 entries, 0 skipped, 0 duplicates, 0 warnings\n", 0},
+    {"keys and values that are not UTF-8, at their first fault",
+     "caf\xe9=1\nOk=\xc0\xaf\nS=x\xed\xa0\x80\nBig=\xf4\x90\x80\x80\nCut=ab\xe2\x82\n"
+     "Both\xff=\x80\xc3\n'\xc3\xa9'='\xe2\x82\xac'\n",
+     "t.cat:1: warning: key is not valid UTF-8: a truncated sequence at byte offset 3\n"
+     "t.cat:2: warning: value is not valid UTF-8: an overlong encoding at byte offset 0\n"
+     "t.cat:3: warning: value is not valid UTF-8: a surrogate (U+D800 to U+DFFF) at byte "
+     "offset 1\n"
+     "t.cat:4: warning: value is not valid UTF-8: a code point above U+10FFFF at byte offset 0\n"
+     "t.cat:5: warning: value is not valid UTF-8: a truncated sequence at byte offset 2\n"
+     "t.cat:6: warning: key is not valid UTF-8: a byte that never occurs in UTF-8 at byte "
+     "offset 4\n"
+     "t.cat:6: warning: value is not valid UTF-8: a continuation byte without a lead byte at "
+     "byte offset 0\n"
+     "t.cat: 7 entries, 0 skipped, 0 duplicates, 7 warnings\n", 1},
 };
 
 TEST_F(Zocat, CheckReportsWhatTheLoaderMakesOfEachLine)

@@ -1,0 +1,66 @@
+/* SPDX-License-Identifier: MIT */
+/*
+** hello: a small program whose screen is translated with zolocale.
+**
+**   hello [LOCALE]
+**
+** Every text goes through zo_getsymbol, here spelt _(), so that
+** "zocat extract -k _" finds them all.  The texts are English and serve as
+** their own keys: without a catalogue for the locale, the program shows
+** them as they are.  Some are printf formats, and a translation may
+** reorder their arguments ("%2$s ... %1$s"); the number of messages picks
+** one of three texts in the code, since a catalogue holds one text a key.
+**
+** The catalogues are read from HELLO_CATALOG_DIR (the build tree's, where
+** the build made them from the PO files in po/), or from the directory
+** named by the environment variable HELLO_CATALOGS.
+*/
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <zolocale.h>
+
+#ifndef HELLO_CATALOG_DIR
+#define HELLO_CATALOG_DIR "catalogs"
+#endif
+
+#define _(key) zo_getsymbol(key)
+
+/* Load the catalogue of locale; false (and a note on stderr) when there is none. */
+static int load(const char *locale)
+{
+    const char *dir = getenv("HELLO_CATALOGS");
+    zo_setlocale_env(dir != NULL && dir[0] != '\0' ? dir : HELLO_CATALOG_DIR);
+    if (zo_setlocale("hello", locale) == 0)
+        return 1;
+    fprintf(stderr, "hello: no catalogue for %s: the texts stay in English\n", locale);
+    return 0;
+}
+
+/* The line about n new messages: the choice of text is the program's. */
+static void print_messages(const char *user, int n)
+{
+    if (n == 0)
+        printf(_("%s, you have no new messages."), user);
+    else if (n == 1)
+        printf(_("%s, you have one new message."), user);
+    else
+        printf(_("%s, you have %d new messages."), user, n);
+    putchar('\n');
+}
+
+int main(int argc, char **argv)
+{
+    const char *locale = argc > 1 ? argv[1] : "en_US";
+    load(locale);
+    puts(_("Hello, world!"));
+    for (int n = 0; n <= 3; n += n + 1) /* 0, 1 and 3 */
+        print_messages("Ada", n);
+    printf(_("Battery: %d%%"), 87);
+    putchar('\n');
+    printf(_("%s free of %s"), "12 MB", "64 MB");
+    putchar('\n');
+    puts(_("Press any key to continue"));
+    zo_setlocale(NULL, NULL);
+    return 0;
+}

@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+// Fuzz target: zocat's PO reader, its writer and import.
+//
+// The input is read as a PO file.  When the reader refuses it, the error
+// must name a line of the input.  When it accepts it:
+//  - every entry is either imported or reported: nothing is dropped
+//    without a word but the header, obsolete and (here never) fuzzy ones;
+//  - an entry whose texts need nothing special (no line end, NUL or quote,
+//    short) is imported;
+//  - the catalogue import writes, loaded by the library, gives for every
+//    imported entry exactly its msgstr, and has no other keys;
+//  - what the writer makes of the entries reads back to the same entries
+//    (for files in UTF-8, which is what the writer writes).
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "import.h"
+#include "po.h"
+#include "zolocale.h"
+
+using zocat::po::Message;
+
+static char dir[64];
+
+static void remove_dir()
+{
+    char path[128];
+    snprintf(path, sizeof path, "%s/fz.xx", dir);
+    unlink(path);
+    rmdir(dir);
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    snprintf(dir, sizeof dir, "/tmp/zolocale-fuzz-XXXXXX");
+    FUZZ_CHECK(mkdtemp(dir) != nullptr);
+    atexit(remove_dir);
+    FUZZ_CHECK(zo_setlocale_env(dir) == 0);
+    return 0;
+}
+
+// The visible translations of the loaded catalogue.
+static std::map<std::string, std::string> loaded()
+{
+    std::map<std::string, std::string> m;
+    hsPtab(gbZOLocale.table, [](void *isym, uintptr_t user) {
+        auto *e = static_cast<const MsgEntry *>(isym);
+        if (zo_getsymbol(e->key) == e->value)
+            (*reinterpret_cast<std::map<std::string, std::string> *>(user))[e->key] = e->value;
+        return 0;
+    }, reinterpret_cast<uintptr_t>(&m), nullptr);
+    return m;
+}
+
+static bool plain(const std::string &s)
+{
+    return s.size() <= 1000 && s.find_first_of(std::string("\n\'\"\0", 4)) == std::string::npos;
+}
+
+// Load the catalogue and compare it with what import says it wrote.
+static void check_import(const std::vector<Message> &messages)
+{
+    zocat::Imported im = zocat::import_messages(messages, true);
+    size_t eligible = 0;
+    for (const Message &m : messages) {
+        if (m.is_header() || m.obsolete)
+            continue;
+        eligible++;
+        if (!m.has_msgctxt && !m.has_plural && !m.msgid.empty() && !m.msgstr[0].empty() &&
+            plain(m.msgid) && plain(m.msgstr[0]))
+            FUZZ_CHECK(std::count(im.entries.begin(), im.entries.end(),
+                                  std::make_pair(m.msgid, m.msgstr[0])) == 1);
+    }
+    FUZZ_CHECK(im.entries.size() + im.reports.size() == eligible);
+
+    char path[128];
+    snprintf(path, sizeof path, "%s/fz.xx", dir);
+    FILE *fp = fopen(path, "wb");
+    FUZZ_CHECK(fp != nullptr);
+    FUZZ_CHECK(fwrite(im.catalogue.data(), 1, im.catalogue.size(), fp) == im.catalogue.size());
+    FUZZ_CHECK(fclose(fp) == 0);
+    FUZZ_CHECK(zo_setlocale("fz", "xx") == 0);
+    std::map<std::string, std::string> want(im.entries.begin(), im.entries.end());
+    FUZZ_CHECK(want.size() == im.entries.size()); // one line a key
+    FUZZ_CHECK(loaded() == want);
+    for (const auto &[key, value] : im.entries)
+        FUZZ_CHECK(strcmp(zo_getsymbol(key.c_str()), value.c_str()) == 0);
+    zo_setlocale(nullptr, nullptr);
+}
+
+// The fields the writer carries, as one comparable text.
+static std::string fields(const Message &m)
+{
+    std::string s = std::to_string(m.obsolete) + std::to_string(m.has_msgctxt) + m.msgctxt + '\1' +
+                    m.msgid + '\1' + std::to_string(m.has_plural) + m.msgid_plural;
+    for (const auto *v : {&m.msgstr, &m.flags, &m.references, &m.comments, &m.extracted, &m.previous})
+        for (const std::string &t : *v)
+            s += '\2' + t;
+    return s;
+}
+
+static void check_round_trip(const std::vector<Message> &messages)
+{
+    std::string written = zocat::po::write_file(messages);
+    std::vector<Message> again;
+    zocat::po::Error err;
+    FUZZ_CHECK(zocat::po::read(written, &again, &err));
+    FUZZ_CHECK(again.size() == messages.size());
+    for (size_t i = 0; i < messages.size(); i++)
+        FUZZ_CHECK(fields(again[i]) == fields(messages[i]));
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    std::string text(reinterpret_cast<const char *>(data), size);
+    std::vector<Message> messages;
+    zocat::po::Error err;
+    if (!zocat::po::read(text, &messages, &err)) {
+        unsigned long lines = 1 + static_cast<unsigned long>(std::count(text.begin(), text.end(), '\n'));
+        FUZZ_CHECK(err.line >= 1 && err.line <= lines);
+        FUZZ_CHECK(!err.text.empty());
+        return 0;
+    }
+    check_import(messages);
+    std::string charset;
+    if (!messages.empty() && messages[0].is_header())
+        charset = zocat::po::header_charset(messages[0].msgstr[0]);
+    if (charset.empty() || strcasecmp(charset.c_str(), "UTF-8") == 0)
+        check_round_trip(messages);
+    return 0;
+}

@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: MIT
+// zo::SymbolTable: typed entries, duplicates, erase and both listings.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "zolocale.hpp"
+
+namespace {
+
+struct Word {
+    const char *text;
+    int n; // tells entries of the same text apart
+};
+// Aligned more strictly than the C table's payloads on every target: the
+// table keeps it apart from its payload.
+struct WideWord {
+    alignas(16) const char *text;
+    int n;
+};
+struct WordHash {
+    template <class W>
+    uint32_t operator()(const W &w) const { return hash_pjw(w.text); }
+};
+struct WordEq {
+    template <class W>
+    bool operator()(const W &a, const W &b) const { return std::strcmp(a.text, b.text) == 0; }
+};
+// Everything in one chain, so that order within a chain shows.
+struct OneChain {
+    template <class W>
+    uint32_t operator()(const W &) const { return 0; }
+};
+using Table = zo::SymbolTable<Word, WordHash, WordEq>;
+
+template <class W>
+std::string texts(const std::vector<W> &ws)
+{
+    std::string out;
+    for (const W &w : ws)
+        out += std::string(out.empty() ? "" : " ") + w.text + std::to_string(w.n);
+    return out;
+}
+
+template <class W, class T>
+std::string all_equal(const T &table, const char *text)
+{
+    std::vector<const W *> ws;
+    for (const W &w : table.find_all(W{text, 0}))
+        ws.push_back(&w);
+    std::vector<W> copies;
+    for (const W *w : ws)
+        copies.push_back(*w);
+    return ws.empty() || ws[0] == table.find(W{text, 0}) ? texts(copies) : "find disagrees";
+}
+
+// Both payload layouts: the entry itself, and one that points at it.
+template <class W>
+class HppSymbolTable : public testing::Test {};
+using Layouts = testing::Types<Word, WideWord>;
+struct LayoutName {
+    template <class W>
+    static std::string GetName(int)
+    {
+        return std::is_same_v<W, Word> ? "payload" : "beside_payload";
+    }
+};
+TYPED_TEST_SUITE(HppSymbolTable, Layouts, LayoutName);
+
+TYPED_TEST(HppSymbolTable, DuplicatesHideOlderEntriesUntilErased)
+{
+    using Word = TypeParam;
+    auto all_equal = [](const auto &table, const char *text) { return ::all_equal<Word>(table, text); };
+    zo::Arena arena;
+    zo::SymbolTable<Word, WordHash, WordEq> table(arena, 7);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table.size(), 0u);
+    EXPECT_EQ(table.find(Word{"a", 0}), nullptr);
+    Word *a1 = table.emplace(Word{"a", 1});
+    table.emplace("b", 1); // an aggregate from its members
+    Word *a2 = table.emplace(Word{"a", 2});
+    Word *a3 = table.emplace(Word{"a", 3});
+    ASSERT_TRUE(a1 && a2 && a3);
+    for (Word *w : {a1, a2, a3})
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(w) % alignof(Word), 0u);
+    EXPECT_EQ(table.size(), 4u);
+    EXPECT_EQ(table.find(Word{"a", 0}), a3); // the newest
+    EXPECT_EQ(all_equal(table, "a"), "a3 a2 a1");
+    EXPECT_EQ(all_equal(table, "b"), "b1");
+    EXPECT_EQ(all_equal(table, "c"), "");
+
+    table.erase(a3); // the newest: the next one shows
+    EXPECT_EQ(table.find(Word{"a", 0}), a2);
+    table.erase(a1); // the oldest
+    EXPECT_EQ(all_equal(table, "a"), "a2");
+    EXPECT_EQ(table.size(), 2u);
+    EXPECT_EQ(a3->n, 3); // erased entries stay in the arena
+    table.erase(a2);
+    EXPECT_EQ(table.find(Word{"a", 0}), nullptr);
+    EXPECT_EQ(all_equal(table, "b"), "b1");
+}
+
+TYPED_TEST(HppSymbolTable, EntriesEqualToAProbeAcrossOtherKeysOfTheChain)
+{
+    using Word = TypeParam;
+    auto all_equal = [](const auto &table, const char *text) { return ::all_equal<Word>(table, text); };
+    zo::Arena arena;
+    zo::SymbolTable<Word, OneChain, WordEq> table(arena, 1);
+    ASSERT_TRUE(table);
+    for (auto w : {Word{"x", 1}, Word{"y", 1}, Word{"x", 2}, Word{"z", 1}, Word{"x", 3}})
+        ASSERT_NE(table.emplace(w), nullptr);
+    EXPECT_EQ(all_equal(table, "x"), "x3 x2 x1");
+    EXPECT_EQ(all_equal(table, "y"), "y1");
+    auto range = table.find_all(Word{"x", 0});
+    auto it = range.begin();
+    EXPECT_EQ((it++)->n, 3);
+    EXPECT_EQ(it->n, 2);
+}
+
+TYPED_TEST(HppSymbolTable, ListingsInTableOrderAndSorted)
+{
+    using Word = TypeParam;
+    zo::Arena arena;
+    zo::SymbolTable<Word, OneChain, WordEq> table(arena, 1);
+    ASSERT_TRUE(table);
+    // From the chain's head: 2a 2b 3a 3b 1, as the C listing's example.
+    for (auto w : {Word{"1", 0}, Word{"3", 2}, Word{"3", 1}, Word{"2", 2}, Word{"2", 1}})
+        ASSERT_NE(table.emplace(w), nullptr);
+    std::vector<Word> seen;
+    table.for_each([&](Word &w) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&w) % alignof(Word), 0u); // in place
+        seen.push_back(w);
+    });
+    EXPECT_EQ(texts(seen), "21 22 31 32 10");
+
+    // A comparison with state, through the per-thread pointer.
+    int calls = 0;
+    auto by_text = [&calls](const Word &a, const Word &b) {
+        calls++;
+        return std::strcmp(a.text, b.text) < 0;
+    };
+    seen.clear();
+    EXPECT_FALSE(table.for_each_sorted(by_text, [&](const Word &w) { seen.push_back(w); }));
+    EXPECT_EQ(texts(seen), "10 22 21 31 32"); // unstable as the C sort: 2b before 2a
+    EXPECT_EQ(calls, 7);
+
+    // A stateless one, made afresh in the callback.
+    struct ByTextDown {
+        bool operator()(const Word &a, const Word &b) const { return std::strcmp(a.text, b.text) > 0; }
+    };
+    seen.clear();
+    EXPECT_FALSE(table.for_each_sorted(ByTextDown{}, [&](const Word &w) { seen.push_back(w); }));
+    EXPECT_EQ(seen.front().text, std::string("3"));
+    EXPECT_EQ(seen.back().text, std::string("1"));
+}
+
+TEST(HppSymbolTableOrder, TableOrderRunsChainByChain)
+{
+    // The C listing of the same table is the judge.
+    zo::Arena arena;
+    Table table(arena, 13);
+    ASSERT_TRUE(table);
+    static const char *const words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta",
+                                        "eta", "theta", "iota", "kappa", "lambda", "mu"};
+    for (int i = 0; i < 12; i++)
+        ASSERT_NE(table.emplace(Word{words[i], i}), nullptr);
+    std::vector<const void *> ours, theirs;
+    table.for_each([&](Word &w) { ours.push_back(&w); });
+    hsPtab(table.get(),
+           [](void *isym, uintptr_t user) {
+               reinterpret_cast<std::vector<const void *> *>(user)->push_back(isym);
+               return 0;
+           },
+           reinterpret_cast<uintptr_t>(&theirs), nullptr);
+    EXPECT_EQ(ours, theirs);
+    EXPECT_EQ(ours.size(), 12u);
+}
+
+TEST(HppSymbolTableFailure, AFailedTableIsFalseAndTheArenaUnchanged)
+{
+    zo::Arena arena;
+    ASSERT_NE(arena.allocate(8), nullptr);
+    uint32_t total = arena.total_size();
+    Table table(arena, INT32_MAX); // chain heads beyond any block
+    EXPECT_FALSE(table);
+    EXPECT_EQ(table.get(), nullptr);
+    // The C call leaves what the arena does for a request too large: at
+    // most one largest block more.
+    EXPECT_LE(arena.total_size(), total + HE_BLOCK_MAX);
+}
+
+} // namespace

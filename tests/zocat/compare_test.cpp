@@ -1,0 +1,401 @@
+// SPDX-License-Identifier: MIT
+// zocat compare and zocat pseudo, run as a program on small templates and
+// catalogues; the pseudo-translation itself from a table.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <zolocale.h>
+#include <zolocale/format.hpp>
+
+#include "pseudo.h"
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Output {
+    int status; // exit status, or -1 when the program did not exit
+    std::string out, err;
+};
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Workflow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string tmpl = ::testing::TempDir() + "zocat-compare-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override
+    {
+        zo_setlocale(nullptr, nullptr);
+        fs::remove_all(dir);
+    }
+
+    void write(const std::string &name, const std::string &bytes)
+    {
+        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    }
+
+    // zocat with args (file names without shell specials) in the scratch directory.
+    Output zocat(const std::string &args)
+    {
+        std::string cmd = "cd '" + dir + "' && " ZOCAT_EMULATOR " '" ZOCAT "' " + args +
+                          " </dev/null 2>.err";
+        Output r{-1, "", ""};
+        FILE *p = popen(cmd.c_str(), "r");
+        if (p == nullptr)
+            return r;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            r.out.append(buf, n);
+        int st = pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        r.err = slurp(dir + "/.err");
+        return r;
+    }
+
+    std::string dir;
+};
+
+// A PO template as extract writes it, around the given entries.
+std::string pot(const std::string &entries)
+{
+    return "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n" + entries;
+}
+
+// ---- compare ------------------------------------------------------------
+
+struct CompareCase {
+    const char *what;
+    const char *tmpl_name; // t.pot or t.cat
+    std::string tmpl;
+    std::string cat;       // the catalogue c.de
+    std::string out;       // all that zocat compare TEMPLATE c.de prints
+    int status;
+};
+
+const std::string src_cat = "Open=Open\nSave=Save\n%d files=%d files\n";
+
+const CompareCase compare_cases[] = {
+    {"a complete translation", "t.cat", src_cat,
+     "Save=Speichern\nOpen=\xc3\x96" "ffnen\n%d files=%d Dateien\n",
+     "c.de: 3 of 3 keys translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n", 0},
+    {"missing and obsolete keys, a value the same as the key's, a hidden entry",
+     "t.cat", src_cat,
+     "Old=Alt\nOpen=Open\n# comment\nOpen=Offen\nOpen=Open\n",
+     "c.de:1: warning: key \"Old\" is not in the template (obsolete or misspelt)\n"
+     "c.de: warning: no entry for key \"Save\" (t.cat:2)\n"
+     "c.de: warning: no entry for key \"%d files\" (t.cat:3)\n"
+     "c.de: note: 1 value is the same as the key's text (untranslated, or the same in this "
+     "language)\n"
+     "c.de: 1 of 3 keys translated (33.3 %), 2 missing, 1 obsolete, 0 format errors\n", 1},
+    {"read as the loader reads it: pieces of long lines, CR LF, a NUL byte", "t.cat", src_cat,
+     "Open=" + std::string(3000, 'x') + "\r\nOld=x\r\nSave=Spei\0chern\r\n"s,
+     "c.de:2: warning: key \"Old\" is not in the template (obsolete or misspelt)\n"
+     "c.de: warning: no entry for key \"%d files\" (t.cat:3)\n"
+     "c.de: 2 of 3 keys translated (66.6 %), 1 missing, 1 obsolete, 0 format errors\n", 1},
+    {"white space around the text", "t.cat",
+     "'Name: '='Name: '\n' Tab'=' Tab'\nPlain=Plain\n",
+     "'Name: '='Name:'\n' Tab'='\tTab'\nPlain=' Schlicht '\n",
+     "c.de:1: warning: trailing white space \"\" differs from the key's \" \"\n"
+     "c.de:2: warning: leading white space \"\\x09\" differs from the key's \" \"\n"
+     "c.de:3: warning: leading white space \" \" differs from the key's \"\"\n"
+     "c.de:3: warning: trailing white space \" \" differs from the key's \"\"\n"
+     "c.de: 3 of 3 keys translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n", 1},
+    {"printf directives against the key's", "t.cat",
+     "a %s has %ld=a %s has %ld\nb %d=b %d\nc %s %d=c %s %d\nd %*d=d %*d\ne %d=e %d\n"
+     "f %s=f %s\ng %d=g %d\nh %d %s=h %d %s\n",
+     "a %s has %ld=%s hat %d\n"                 // a length modifier differs
+     "b %d=b %1$d und %1$d\n"                   // one argument read twice: fine
+     "c %s %d=c %2$d %1$s\n"                    // reordered: fine
+     "d %*d=d %d\n"                             // the width is an argument of its own
+     "e %d=e %d %n\n"                           // %n added
+     "f %s=f\n"                                 // an argument dropped
+     "g %d=g %y\n"                              // malformed
+     "h %d %s=h %s %d\n",                       // swapped without numbers
+     "c.de:1: error: argument 2 is \"%ld\" in the key but \"%d\" here\n"
+     "c.de:4: error: argument 2 (\"%*d\" in the key) is not used here\n"
+     "c.de:5: error: \"%n\" here reads argument 2, which the key does not have\n"
+     "c.de:6: error: argument 1 (\"%s\" in the key) is not used here\n"
+     "c.de:7: error: \"%y\" here is no valid printf directive\n"
+     "c.de:8: error: argument 1 is \"%d\" in the key but \"%s\" here\n"
+     "c.de: 8 of 8 keys translated (100.0 %), 0 missing, 0 obsolete, 6 format errors\n", 1},
+    {"which keys are formats: the template's flags decide, else their directives", "t.pot",
+     pot("msgid \"Done.\"\nmsgstr \"\"\n\n"
+         "#, c-format\nmsgid \"Quit\"\nmsgstr \"\"\n\n"
+         "#, no-c-format\nmsgid \"100% %d\"\nmsgstr \"\"\n\n"
+         "#, no-c-format\nmsgid \"Rate\"\nmsgstr \"\"\n\n"
+         "msgid \"50%\"\nmsgstr \"\"\n"),
+     "Done.=Fertig: %s\nQuit=Ende %s\n100% %d=100 %\nRate=%d pro Stunde\n50%=50 %\n",
+     "c.de:1: warning: the value has printf directives and the key has none: where the key is "
+     "used as a format, printf reads arguments that are not there\n"
+     "c.de:2: error: \"%s\" here reads argument 1, which the key does not have\n"
+     "c.de: 5 of 5 keys translated (100.0 %), 0 missing, 0 obsolete, 1 format error\n", 1},
+    {"what a PO template holds that no catalogue can", "t.pot",
+     pot("#: a.c:1\nmsgid \"Open\"\nmsgstr \"\"\n\n"
+         "msgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"\"\n\n"
+         "msgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
+         "msgid \"Two\\nlines\"\nmsgstr \"\"\n\n"
+         "#~ msgid \"Gone\"\n#~ msgstr \"Weg\"\n"),
+     "Open=Offen\n",
+     "t.pot:10: note: context of \"File\" left out: a catalogue has no place for it\n"
+     "t.pot:13: note: plural forms of \"%d file\" left out: a catalogue has no place for it\n"
+     "t.pot:18: note: key \"Two\\x0alines\" left out: no catalogue line can hold it\n"
+     "c.de: 1 of 1 key translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n", 0},
+    {"the share is rounded down: never 100 % with a key missing", "t.cat",
+     [] {
+         std::string t;
+         for (int i = 0; i < 2000; i++)
+             t += "k" + std::to_string(i) + "=x\n";
+         return t;
+     }(),
+     [] {
+         std::string t;
+         for (int i = 1; i < 2000; i++)
+             t += "k" + std::to_string(i) + "=y\n";
+         return t;
+     }(),
+     "c.de: warning: no entry for key \"k0\" (t.cat:1)\n"
+     "c.de: 1999 of 2000 keys translated (99.9 %), 1 missing, 0 obsolete, 0 format errors\n", 1},
+    {"an empty template", "t.cat", "# nothing\n", "",
+     "c.de: 0 of 0 keys translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n", 0},
+};
+
+TEST_F(Workflow, CompareReportsEachFinding)
+{
+    for (const CompareCase &c : compare_cases) {
+        SCOPED_TRACE(c.what);
+        write(c.tmpl_name, c.tmpl);
+        write("c.de", c.cat);
+        Output r = zocat("compare "s + c.tmpl_name + " c.de");
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, c.status);
+    }
+}
+
+TEST_F(Workflow, CompareSeveralCataloguesAndFilesItCannotRead)
+{
+    write("t.cat", "A=A\nB=B\n");
+    write("fr", "A=a\nB=b\n");
+    write("de", "A=a\n");
+    write("bad.pot", "msgid \"A\"\nmsgstr \"x\" y\n");
+    fs::create_directory(dir + "/sub");
+    Output r = zocat("compare t.cat fr missing de");
+    EXPECT_EQ(r.out, "fr: 2 of 2 keys translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n"
+                     "de: warning: no entry for key \"B\" (t.cat:2)\n"
+                     "de: 1 of 2 keys translated (50.0 %), 1 missing, 0 obsolete, 0 format errors\n");
+    EXPECT_EQ(r.err, "zocat: missing: cannot open: No such file or directory\n");
+    EXPECT_EQ(r.status, 2);
+    const struct {
+        const char *args;
+        const char *err;
+    } failures[] = {
+        {"compare missing.cat fr", "zocat: missing.cat: cannot open: No such file or directory\n"},
+        {"compare sub fr", "zocat: sub: cannot read: Is a directory\n"},
+        {"compare t.cat", "zocat compare: missing operand (try 'zocat compare --help')\n"},
+    };
+    for (const auto &f : failures) {
+        r = zocat(f.args);
+        EXPECT_EQ(r.err, f.err) << f.args;
+        EXPECT_EQ(r.out, "") << f.args;
+        EXPECT_EQ(r.status, 2) << f.args;
+    }
+    r = zocat("compare bad.pot fr");
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("bad.pot:2: error: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(Workflow, CompareNotesEachSameValueWhenAsked)
+{
+    write("t.cat", "OK=OK\nMenu=Menu\n");
+    write("c.de", "OK=OK\nMenu=Men\xc3\xbc\n");
+    Output r = zocat("compare -v t.cat c.de");
+    EXPECT_EQ(r.out, "c.de:1: note: the value is the same as the key's text\n"
+                     "c.de: note: 1 value is the same as the key's text (untranslated, or the "
+                     "same in this language)\n"
+                     "c.de: 2 of 2 keys translated (100.0 %), 0 missing, 0 obsolete, 0 format "
+                     "errors\n");
+    EXPECT_EQ(r.status, 0) << "same values are no finding";
+}
+
+// ---- pseudo -------------------------------------------------------------
+
+TEST(PseudoText, Table)
+{
+    static const struct {
+        std::string text;
+        unsigned percent;
+        std::string want;
+    } rows[] = {
+        {"Open", 30, "[Ôƥéñ ~]"}, // 4 characters: 1.2 rounded up to 2
+        {"", 30, "[]"},
+        {"x", 0, "[ẋ]"},
+        {"abc", 30, "[åƀç~]"}, // one character of padding: a tilde alone
+        {"ab", 1000, "[åƀ " + std::string(19, '~') + "]"},
+        {"The quick brown fox jumps over the lazy dog", 0,
+         "[Ţĥé ʠûîçķ ƀŕöŵñ ƒöẋ ĵûɱƥš öṽéŕ ţĥé ļåžý ðöĝ]"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0, "[ÅƁÇÐÉƑĜĤÎĴĶĻṀÑÔƤǪŔŠŢÛṼŴẊÝŽ]"},
+        {"  Name: \t", 30, "  [Ñåɱé: ~] \t"}, // white space outside
+        {" \t ", 30, " \t []"},               // a blank text is all margin
+        {"%d files", 30, "[%d ƒîļéš ~~]"},
+        {"%-5ld of %2$s%%", 0, "[%-5ld öƒ %2$s%%]"},
+        {"%lld%hhn%Lf%zu%jd%td%ls%C%S%m%p", 0, "[%lld%hhn%Lf%zu%jd%td%ls%C%S%m%p]"},
+        {"%y is %", 0, "[%y îš %]"}, // malformed directives copied as they are
+        {"\xc3\x9c" "ber 'a' = \"b\" # c", 0, "[\xc3\x9c" "ƀéŕ 'å' = \"ƀ\" # ç]"},
+        {"\xc3\xa9t\xc3\xa9", 100, "[éţé ~~]"}, // characters, not bytes, are counted
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(zocat::pseudo_text(r.text, r.percent), r.want) << r.text << " " << r.percent;
+}
+
+TEST(PseudoText, KeepsEveryKeysFormat)
+{
+    // Whatever the text, the result reads the same arguments, and has
+    // directives only where the text has.
+    static const char *const texts[] = {
+        "%s has %ld files", "%2$s %1$*3$d", "100%", "50% off", "%", "%l", "%5", "%.",
+        "%*", "%1$", "a %-", "%%", "x %y", "%'I5.3f%%", " %d ", "%hhd%", "%10000$d",
+    };
+    for (const char *t : texts)
+        for (unsigned percent : {0u, 1u, 30u, 200u}) {
+            std::string p = zocat::pseudo_text(t, percent);
+            EXPECT_EQ(zo::format::has_directives(p), zo::format::has_directives(t)) << t << " " << p;
+            if (zo::format::shape(t).ok) {
+                EXPECT_TRUE(zo::format::compatible(t, p)) << t << " " << p;
+            }
+        }
+}
+
+// A template with keys that are hard to keep: quotes, "#", "=", white
+// space, directives, long texts.
+const std::string hard_cat =
+    "Open=Open\n"
+    "'# not a comment'='# not a comment'\n"
+    "'a=b'='a=b'\n"
+    "\"it's\"=\"it's\"\n"
+    "'Say \"hi\"'='Say \"hi\"'\n"
+    "' Name: '=' Name: '\n"
+    "%s has %ld files=%s has %ld files\n"
+    "100%=100%\n"
+    "50% off=50% off\n"
+    "'\tTab'='\tTab'\n";
+
+TEST_F(Workflow, PseudoLoadsAndComparesClean)
+{
+    const std::string pot_text =
+        pot("#, c-format\nmsgid \"%d of %d\"\nmsgstr \"\"\n\n"
+            "msgid \"Quote ' and \\\" both\"\nmsgstr \"\"\n\n"
+            "msgid \"'quoted'\"\nmsgstr \"\"\n");
+    const struct {
+        const char *name;
+        std::string text;
+        size_t keys;
+    } templates[] = {{"t.cat", hard_cat, 10}, {"t.pot", pot_text, 3}};
+    for (const auto &t : templates) {
+        SCOPED_TRACE(t.name);
+        write(t.name, t.text);
+        for (const char *expand : {"", "--expand 0 ", "--expand 250 "}) {
+            Output r = zocat("pseudo "s + expand + "-o app.xx_XX " + t.name);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.status, 0) << r.err;
+            // It loads, with an entry for every key.
+            zo_setlocale_env(dir.c_str());
+            ASSERT_EQ(zo_setlocale("app", "xx_XX"), 0);
+            EXPECT_EQ(static_cast<size_t>(gbZOLocale.table->nSyms), t.keys);
+            // And compare against its template finds nothing.
+            r = zocat("compare "s + t.name + " app.xx_XX");
+            EXPECT_EQ(r.out, "app.xx_XX: " + std::to_string(t.keys) + " of " +
+                                 std::to_string(t.keys) + " keys translated (100.0 %), 0 missing, "
+                                 "0 obsolete, 0 format errors\n")
+                << expand;
+            EXPECT_EQ(r.status, 0);
+            r = zocat("check app.xx_XX");
+            EXPECT_EQ(r.status, 0) << r.out;
+        }
+    }
+}
+
+TEST_F(Workflow, PseudoEntriesAreThePseudoTextOfTheSource)
+{
+    write("t.cat", hard_cat + "ID_SAVE=Save all\n");
+    Output r = zocat("pseudo t.cat");
+    EXPECT_EQ(r.status, 0) << r.err;
+    write("app.xx", r.out);
+    zo_setlocale_env(dir.c_str());
+    ASSERT_EQ(zo_setlocale("app", "xx"), 0);
+    const std::map<std::string, std::string> want = {
+        {"Open", "[Ôƥéñ ~]"},
+        {"# not a comment", "[# ñöţ å çöɱɱéñţ ~~~~]"},
+        {"a=b", "[å=ƀ~]"},
+        {"it's", "[îţ'š ~]"},
+        {"Say \"hi\"", "[Šåý \"ĥî\" ~~]"},
+        {" Name: ", " [Ñåɱé: ~] "},
+        {"100%", "[100% ~]"},
+        {"\tTab", "\t[Ţåƀ~]"},
+        {"ID_SAVE", "[Šåṽé åļļ ~~]"}, // the source text, not the key
+    };
+    for (const auto &w : want)
+        EXPECT_EQ(zo_getsymbol(w.first.c_str()), w.second) << w.first;
+}
+
+TEST_F(Workflow, PseudoFailures)
+{
+    write("t.cat", "A=A\n");
+    write("long.cat", std::string(1000, 'k') + "=" + std::string(1000, 'k') + "\nB=B\n");
+    const struct {
+        const char *args;
+        const char *err;
+        int status;
+    } rows[] = {
+        {"pseudo --expand 1001 t.cat",
+         "zocat pseudo: option '--expand' needs a number from 0 to 1000 (try 'zocat pseudo "
+         "--help')\n", 2},
+        {"pseudo --expand -1 t.cat",
+         "zocat pseudo: option '--expand' needs a number from 0 to 1000 (try 'zocat pseudo "
+         "--help')\n", 2},
+        {"pseudo --expand 5x t.cat",
+         "zocat pseudo: option '--expand' needs a number from 0 to 1000 (try 'zocat pseudo "
+         "--help')\n", 2},
+        {"pseudo missing.cat", "zocat: missing.cat: cannot open: No such file or directory\n", 2},
+        {"pseudo -o nodir/x t.cat",
+         "zocat: nodir/x: cannot create a file beside it: No such file or directory\n", 2},
+    };
+    for (const auto &f : rows) {
+        Output r = zocat(f.args);
+        EXPECT_EQ(r.err, f.err) << f.args;
+        EXPECT_EQ(r.out, "") << f.args;
+        EXPECT_EQ(r.status, f.status) << f.args;
+    }
+    EXPECT_FALSE(fs::exists(dir + "/nodir"));
+    // A key whose pseudo-translation no longer fits a line is left out, said so.
+    Output r = zocat("pseudo -o out.xx long.cat");
+    EXPECT_EQ(r.err, "long.cat:1: warning: key \"" + std::string(48, 'k') +
+                         "\"... left out: its pseudo-translation does not fit a line\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(slurp(dir + "/out.xx").find("\nB=[Ɓ~]\n"), std::string::npos);
+    size_t files = 0;
+    for (const auto &e : fs::directory_iterator(dir))
+        files += e.path().filename().string().find("out.xx") != std::string::npos;
+    EXPECT_EQ(files, 1u) << "no temporary file left behind";
+}
+
+} // namespace

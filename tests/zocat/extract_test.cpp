@@ -1,0 +1,365 @@
+// SPDX-License-Identifier: MIT
+// zocat extract, run as a program on small sources: the template's entries
+// and references, the catalogue it writes (loaded back through the
+// library), its reports and exit statuses, and, where xgettext is
+// installed, the same keys and lines as xgettext finds.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <zolocale.h>
+
+#include "po.h"
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string fixtures = ZOCAT_FIXTURES "/extract";
+
+struct Output {
+    int status; // exit status, or -1 when the program did not exit
+    std::string out, err;
+};
+
+std::string sh_quoted(const std::string &s)
+{
+    std::string r = "'";
+    for (char c : s)
+        r += c == '\'' ? "'\\''"s : std::string(1, c);
+    return r + "'";
+}
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Run a shell command line in cwd; its standard output, error and status.
+Output run(const std::string &cwd, const std::string &cmdline, const std::string &errfile)
+{
+    std::string cmd = "cd " + sh_quoted(cwd) + " && " + cmdline + " </dev/null 2>" + sh_quoted(errfile);
+    Output r{-1, "", ""};
+    FILE *p = popen(cmd.c_str(), "r");
+    if (p == nullptr)
+        return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.err = slurp(errfile);
+    return r;
+}
+
+// One PO entry as the tests compare it.
+struct PoEntry {
+    std::string msgid;
+    std::vector<std::string> refs; // every FILE:LINE, in order
+    bool c_format = false;
+    bool operator==(const PoEntry &o) const
+    {
+        return msgid == o.msgid && refs == o.refs && c_format == o.c_format;
+    }
+};
+
+std::ostream &operator<<(std::ostream &os, const PoEntry &e)
+{
+    os << testing::PrintToString(e.msgid) << (e.c_format ? " c-format" : "");
+    for (const auto &r : e.refs)
+        os << " " << r;
+    return os;
+}
+
+// The entries of a PO text, the header left out; none when it does not read.
+std::vector<PoEntry> po_entries(const std::string &text)
+{
+    std::vector<zocat::po::Message> msgs;
+    zocat::po::Error err;
+    EXPECT_TRUE(zocat::po::read(text, &msgs, &err)) << err.line << ": " << err.text << "\n" << text;
+    std::vector<PoEntry> v;
+    for (const auto &m : msgs)
+        if (!m.is_header())
+            v.push_back({m.msgid, m.references, m.has_flag("c-format")});
+    return v;
+}
+
+// The header entry's msgstr.
+std::string po_header(const std::string &text)
+{
+    std::vector<zocat::po::Message> msgs;
+    zocat::po::Error err;
+    if (!zocat::po::read(text, &msgs, &err) || msgs.empty() || !msgs[0].is_header())
+        return "";
+    return msgs[0].msgstr.at(0);
+}
+
+bool have_program(const char *name)
+{
+    return system(("command -v "s + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class Extract : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string tmpl = ::testing::TempDir() + "extract-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override
+    {
+        zo_setlocale(nullptr, nullptr);
+        fs::remove_all(dir);
+    }
+
+    void write(const std::string &name, const std::string &bytes)
+    {
+        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    }
+
+    // zocat extract with the shell-quoted args, run in cwd (the scratch directory by default).
+    Output extract(const std::string &args, const std::string &cwd = "")
+    {
+        return run(cwd.empty() ? dir : cwd,
+                   ZOCAT_EMULATOR " " + sh_quoted(ZOCAT) + " extract " + args, dir + "/.err");
+    }
+
+    std::string dir;
+};
+
+// The two fixture sources give one entry per distinct key in order of first
+// use, a reference for every use, c-format where the key has directives.
+TEST_F(Extract, TemplateOfTheFixtures)
+{
+    Output r = extract("-k _ -k tr app.c widget.cpp", fixtures);
+    EXPECT_EQ(r.status, 1); // the fixtures hold calls that are no look-up of a literal
+    EXPECT_EQ(r.err,
+              "app.c:22: warning: no catalogue line can hold the key \"%d files in %s\\x0a\": "
+              "it holds a line end\n"
+              "app.c:31: warning: the first argument of zo_getsymbol is not a string literal: no key taken\n"
+              "app.c:32: warning: no catalogue line can hold the key \"Line one\\x0aLine two\": "
+              "it holds a line end\n"
+              "widget.cpp:24: warning: the first argument of tr is not a string literal: no key taken\n");
+    const std::vector<PoEntry> want = {
+        {"Settings", {"app.c:7"}},
+        {"Good morning", {"app.c:15", "app.c:30"}},
+        {"Good evening", {"app.c:15"}},
+        {"%d files in %s\n", {"app.c:22"}, true},
+        {"Progress: 100%%", {"app.c:23"}},
+        {"A long text that goes on over two lines", {"app.c:24"}},
+        {"Tab\there, quote \" and backslash \\", {"app.c:27"}},
+        {"Caf\xc3\xa9 ABC", {"app.c:28"}},
+        {"Smile \xf0\x9f\x98\x80", {"app.c:29"}},
+        {"Line one\nLine two", {"app.c:32"}},
+        {"Spliced", {"app.c:34"}},
+        {"Open", {"widget.cpp:18", "widget.cpp:22"}},
+        {"C:\\path\\to", {"widget.cpp:19"}},
+        {"File (recent)", {"widget.cpp:20"}},
+        {"Save as\xe2\x80\xa6", {"widget.cpp:21"}},
+        {"%s of %ld bytes", {"widget.cpp:25"}, true},
+    };
+    EXPECT_EQ(po_entries(r.out), want);
+    std::string header = po_header(r.out);
+    EXPECT_NE(header.find("Content-Type: text/plain; charset=UTF-8\n"), std::string::npos) << header;
+    EXPECT_EQ(header.find("Creation-Date"), std::string::npos) << "no dates: builds are reproducible";
+    EXPECT_EQ(extract("-k _ -k tr app.c widget.cpp", fixtures).out, r.out);
+}
+
+// Where xgettext is installed it is the judge: the same keys, each with the
+// same references, on the fixture sources (corners.cpp holds the lexing
+// corners: quotes in character literals, digit separators, splices).
+TEST_F(Extract, SameKeysAndLinesAsXgettext)
+{
+    if (!have_program("xgettext"))
+        GTEST_SKIP() << "xgettext is not installed";
+    const std::string sources = "app.c widget.cpp corners.cpp";
+    Output ours = extract("-k _ -k tr " + sources, fixtures);
+    Output theirs = run(fixtures,
+                        "xgettext -k --keyword=zo_getsymbol --keyword=_ --keyword=tr "
+                        "--from-code=UTF-8 -L C++ -o - " + sources,
+                        dir + "/.xerr");
+    ASSERT_EQ(theirs.status, 0) << theirs.err;
+    std::map<std::string, std::vector<std::string>> a, b;
+    for (const PoEntry &e : po_entries(ours.out))
+        a[e.msgid] = e.refs;
+    for (const PoEntry &e : po_entries(theirs.out))
+        b[e.msgid] = e.refs;
+    EXPECT_EQ(a, b);
+    EXPECT_FALSE(a.empty());
+}
+
+// The catalogue of key=key lines loads back through the library as every
+// key translating to itself, however much quoting a key needs.
+TEST_F(Extract, CatalogueLoadsBackToItsKeys)
+{
+    const std::vector<std::string> keys = {
+        "Plain", " leading space", "trailing space ", "a=b", "#hash", "'single'", "\"double\"",
+        "both ' and \" quotes", "tab\tinside", "carriage\rreturn", "100%", "\xc3\x9c" "ber",
+    };
+    std::string src;
+    for (const std::string &k : keys) {
+        src += "zo_getsymbol(\"";
+        for (char c : k)
+            src += c == '"' ? "\\\""s : c == '\t' ? "\\t"s : c == '\r' ? "\\r"s : std::string(1, c);
+        src += "\");\n";
+    }
+    write("keys.c", src + "zo_getsymbol(\"Plain\");\n");
+    Output r = extract("--catalog -o app.en keys.c");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "");
+    Output check = run(dir, ZOCAT_EMULATOR " " + sh_quoted(ZOCAT) + " check -q app.en", dir + "/.err");
+    EXPECT_EQ(check.status, 0) << check.out;
+    zo_setlocale_env(dir.c_str());
+    ASSERT_EQ(zo_setlocale("app", "en"), 0);
+    size_t visible = 0;
+    hsPtab(gbZOLocale.table, [](void *isym, uintptr_t user) {
+        auto *e = static_cast<const MsgEntry *>(isym);
+        *reinterpret_cast<size_t *>(user) += zo_getsymbol(e->key) == e->value;
+        return 0;
+    }, reinterpret_cast<uintptr_t>(&visible), nullptr);
+    EXPECT_EQ(visible, keys.size()) << slurp(dir + "/app.en");
+    for (const std::string &k : keys) {
+        const char *v = zo_getsymbol(k.c_str());
+        EXPECT_NE(v, k.c_str()) << "not in the catalogue: " << k;
+        EXPECT_EQ(std::string(v), k);
+    }
+}
+
+// What cannot go out as the program uses it is reported at its place, in
+// the template and in the catalogue, and left out only where it must be.
+TEST_F(Extract, ReportsWhatCannotGoOut)
+{
+    const std::string k1500(1500, 'k'), k2100(2100, 'k');
+    const struct {
+        const char *what;
+        std::string src;
+        std::string err_pot, err_cat;     // reports without and with --catalog
+        std::vector<std::string> pot, cat; // the keys that go out
+    } rows[] = {
+        {"clean", "zo_getsymbol(\"a\");", "", "", {"a"}, {"a"}},
+        {"not a literal", "x;\nzo_getsymbol(name);",
+         "s.c:2: warning: the first argument of zo_getsymbol is not a string literal: no key taken\n",
+         "s.c:2: warning: the first argument of zo_getsymbol is not a string literal: no key taken\n",
+         {}, {}},
+        {"a NUL byte", "zo_getsymbol(\"ab\\0cd\");",
+         "s.c:1: warning: key \"ab\\x00cd\" holds a NUL byte: zo_getsymbol sees only \"ab\"\n",
+         "s.c:1: warning: key \"ab\\x00cd\" holds a NUL byte: zo_getsymbol sees only \"ab\"\n",
+         {"ab"}, {"ab"}},
+        {"empty", "zo_getsymbol(\"\");",
+         "s.c:1: warning: empty key: no catalogue can hold it, and zo_getsymbol returns it unchanged; left out\n",
+         "s.c:1: warning: empty key: no catalogue can hold it, and zo_getsymbol returns it unchanged; left out\n",
+         {}, {}},
+        {"a line end", "zo_getsymbol(\"a\\nb\");",
+         "s.c:1: warning: no catalogue line can hold the key \"a\\x0ab\": it holds a line end\n",
+         "s.c:1: warning: no catalogue line can hold the key \"a\\x0ab\": it holds a line end; left out\n",
+         {"a\nb"}, {}},
+        {"both quotes where quotes are needed", "zo_getsymbol(\"'=\\\"\");",
+         "s.c:1: warning: no catalogue line can hold the key \"'=\\\"\": it needs quotes but holds "
+         "both quote characters\n",
+         "s.c:1: warning: no catalogue line can hold the key \"'=\\\"\": it needs quotes but holds "
+         "both quote characters; left out\n",
+         {"'=\""}, {}},
+        {"too long for key=key", "zo_getsymbol(\"" + k1500 + "\");", "",
+         "s.c:1: warning: no catalogue line can hold the key \"" + k1500.substr(0, 48) +
+             "\"...: its line would take 3001 bytes, more than the 2046 of one line; left out\n",
+         {k1500}, {}},
+        {"too long for any line", "zo_getsymbol(\"" + k2100 + "\");",
+         "s.c:1: warning: no catalogue line can hold the key \"" + k2100.substr(0, 48) +
+             "\"...: its line would take 2101 bytes, more than the 2046 of one line\n",
+         "s.c:1: warning: no catalogue line can hold the key \"" + k2100.substr(0, 48) +
+             "\"...: its line would take 4201 bytes, more than the 2046 of one line; left out\n",
+         {k2100}, {}},
+        {"not UTF-8", "zo_getsymbol(\"a\\xff\");",
+         "s.c:1: warning: key \"a\xff\" is not valid UTF-8 (byte 1); left out of the template\n",
+         "s.c:1: warning: key \"a\xff\" is not valid UTF-8 (byte 1)\n", {}, {"a\xff"}},
+        {"a bad escape", "zo_getsymbol(\"\\q\");",
+         "s.c:1: warning: unknown escape sequence \\q taken as the character itself\n",
+         "s.c:1: warning: unknown escape sequence \\q taken as the character itself\n", {"q"}, {"q"}},
+    };
+    for (const auto &row : rows) {
+        write("s.c", row.src);
+        Output pot = extract("s.c");
+        EXPECT_EQ(pot.err, row.err_pot) << row.what;
+        EXPECT_EQ(pot.status, row.err_pot.empty() ? 0 : 1) << row.what;
+        std::vector<std::string> got;
+        for (const PoEntry &e : po_entries(pot.out))
+            got.push_back(e.msgid);
+        EXPECT_EQ(got, row.pot) << row.what;
+
+        Output cat = extract("--catalog s.c");
+        EXPECT_EQ(cat.err, row.err_cat) << row.what;
+        EXPECT_EQ(cat.status, row.err_cat.empty() ? 0 : 1) << row.what;
+        std::string lines;
+        for (const std::string &k : row.cat)
+            lines += k + "=" + k + "\n";
+        EXPECT_EQ(cat.out, lines) << row.what;
+    }
+}
+
+// With -o the file holds the output and the reports go to standard output.
+TEST_F(Extract, OutputFileAndReports)
+{
+    write("s.c", "zo_getsymbol(\"a\");\nzo_getsymbol(x);\n");
+    Output r = extract("-o out.pot s.c");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "s.c:2: warning: the first argument of zo_getsymbol is not a string literal: "
+                     "no key taken\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(slurp(dir + "/out.pot"), extract("s.c").out);
+    EXPECT_EQ(extract("-o - s.c").out, extract("s.c").out);
+    std::vector<std::string> left;
+    for (const auto &e : fs::directory_iterator(dir))
+        left.push_back(e.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".err", "out.pot", "s.c"})) << "no temporary file left";
+}
+
+// What stops the command: exit status 2, and an earlier output file kept whole.
+TEST_F(Extract, Failures)
+{
+    write("s.c", "zo_getsymbol(\"a\");\n");
+    write("out.pot", "earlier\n");
+    const struct {
+        const char *args, *err;
+    } rows[] = {
+        {"-o out.pot s.c missing.c", "zocat: missing.c: cannot open: No such file or directory\n"},
+        {"-k ns::tr -o out.pot s.c", "zocat extract: -k 'ns::tr': a name is a C identifier\n"},
+        {"-k 'tr:2' -o out.pot s.c", "zocat extract: -k 'tr:2': a name is a C identifier\n"},
+        {"-o out.pot", "zocat extract: missing operand (try 'zocat extract --help')\n"},
+        {"-o no/such/dir.pot s.c",
+         "zocat: no/such/dir.pot: cannot create a file beside it: No such file or directory\n"},
+    };
+    for (const auto &row : rows) {
+        Output r = extract(row.args);
+        EXPECT_EQ(r.status, 2) << row.args;
+        EXPECT_EQ(r.err, row.err) << row.args;
+        EXPECT_EQ(r.out, "") << row.args;
+        EXPECT_EQ(slurp(dir + "/out.pot"), "earlier\n") << row.args;
+    }
+}
+
+// msgfmt accepts the template.
+TEST_F(Extract, PeersAcceptTheOutput)
+{
+    if (!have_program("msgfmt"))
+        GTEST_SKIP() << "msgfmt is not installed";
+    Output r = extract("-k _ -k tr -o " + sh_quoted(dir + "/t.pot") + " app.c widget.cpp", fixtures);
+    ASSERT_EQ(r.status, 1) << r.err;
+    Output m = run(dir, "msgfmt -c -o /dev/null t.pot", dir + "/.merr");
+    EXPECT_EQ(m.status, 0) << m.err;
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+// SPDX-License-Identifier: MIT
+/*
+** zocat check FILE...: read each catalogue as the library's loader reads
+** it, piece by piece with the loader's own calls, and report every line it
+** skips, every key defined again, lines split into pieces, NUL bytes,
+** keys and values that are not UTF-8, and lines that load but most likely
+** not as their author meant.
+*/
+#include <errno.h>
+#include <string.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "catparse.h"
+#include "commands.h"
+#include "common.h"
+#include "utf8.h"
+
+using namespace zocat;
+
+namespace {
+
+struct Totals {
+    unsigned long entries = 0, skipped = 0, duplicates = 0, warnings = 0;
+    unsigned long files = 0;
+    bool unreadable = false;
+};
+
+/* One report, kept until its line has been read to its end. */
+struct Diag {
+    unsigned long line;
+    int piece;        /* piece of the line it is about; 0 for the whole line */
+    bool note;        /* a note rather than a warning */
+    std::string text;
+};
+
+struct CheckFile {
+    CheckFile(const char *n, Totals *t, bool q, bool c) : name(n), tot(t), quiet(q), color(c) {}
+    const char *name;
+    Totals *tot;
+    bool quiet, color;
+    unsigned long line = 1;   /* physical line of the piece being read */
+    bool midline = false;     /* the last piece did not end its line */
+    int pieces = 0;           /* pieces of the current line so far */
+    bool split = false;       /* a piece with more than the line end followed a full read */
+    std::vector<Diag> pending;
+    std::unordered_map<std::string, unsigned long> defined; /* key: line of its latest entry */
+};
+
+void warn(CheckFile &fc, const std::string &text)
+{
+    fc.pending.push_back({fc.line, fc.pieces, false, text});
+}
+
+void note(CheckFile &fc, unsigned long line, const std::string &text)
+{
+    fc.pending.push_back({line, 0, true, text});
+}
+
+/* The current line has been read: print its reports, the split first. */
+void end_line(CheckFile &fc)
+{
+    if (fc.split)
+        fc.pending.insert(fc.pending.begin(),
+                          {fc.line, 0, false,
+                           format("line longer than %zu bytes: read in %d pieces, "
+                                  "each parsed as a line of its own",
+                                  PIECE_MAX, fc.pieces)});
+    for (const Diag &d : fc.pending) {
+        if (!d.note)
+            fc.tot->warnings++;
+        if (fc.quiet)
+            continue;
+        std::string text = d.piece != 0 && fc.split
+                               ? format("piece %d of %d: ", d.piece, fc.pieces) + d.text
+                               : d.text;
+        print_diag(stdout, fc.color, fc.name, d.line, d.note ? "note" : "warning", text);
+    }
+    fc.pending.clear();
+    fc.pieces = 0;
+    fc.split = false;
+}
+
+const char *skip_reason(ZoLineKind k)
+{
+    switch (k) {
+    case ZO_LINE_NO_SEPARATOR: return "line skipped: no \"=\" separator";
+    case ZO_LINE_EMPTY_KEY: return "line skipped: empty key";
+    case ZO_LINE_KEY_UNCLOSED: return "line skipped: unclosed quote in the key";
+    case ZO_LINE_NO_SEPARATOR_AFTER_KEY: return "line skipped: no \"=\" after the quoted key";
+    case ZO_LINE_VALUE_UNCLOSED: return "line skipped: unclosed quote in the value";
+    default: return nullptr;
+    }
+}
+
+/* Lines that load, but most likely not as their author meant. */
+void check_mistakes(CheckFile &fc, const char *text, const ZoLine &ln)
+{
+    const char *p = text;
+    while (zo_is_space(static_cast<unsigned char>(*p)))
+        p++;
+    if (p != text && *p == '#')
+        warn(fc, "\"#\" after leading white space starts a key, not a comment");
+    bool quoted_key = zo_is_quote(*p);
+    if (!quoted_key && zo_is_space(static_cast<unsigned char>(ln.key[ln.keylen - 1])))
+        warn(fc, "white space before \"=\" is part of the key " + shown(ln.key, ln.keylen));
+    bool quoted_value = ln.value[-1] != '='; /* a quoted value starts after its quote */
+    size_t ws = 0;
+    while (ws < ln.valuelen && zo_is_space(static_cast<unsigned char>(ln.value[ws])))
+        ws++;
+    if (!quoted_value && ws > 0 && ws < ln.valuelen && zo_is_quote(ln.value[ws]))
+        warn(fc, "unquoted value starts with white space before a quote; "
+                 "both are part of the value");
+}
+
+/*
+** Bytes of a key or value that are not UTF-8: the device shows garbage for
+** them.  One report per text, at its first fault.
+*/
+void check_utf8(CheckFile &fc, const ZoLine &ln)
+{
+    const struct {
+        const char *what, *s;
+        size_t n;
+    } texts[] = {{"key", ln.key, ln.keylen}, {"value", ln.value, ln.valuelen}};
+    for (const auto &t : texts) {
+        Utf8Fault f;
+        if (!utf8_valid(t.s, t.n, &f))
+            warn(fc, format("%s is not valid UTF-8: %s at byte offset %zu", t.what, f.what,
+                            f.offset)); /* not shown: the report stays UTF-8 */
+    }
+}
+
+/* A later entry hides an earlier one of the same key. */
+void check_duplicate(CheckFile &fc, const ZoLine &ln)
+{
+    std::string key(ln.key, ln.keylen);
+    auto it = fc.defined.find(key);
+    if (it != fc.defined.end()) {
+        fc.tot->duplicates++;
+        warn(fc, format("key %s defined again; this entry hides the one on line %lu",
+                        shown(ln.key, ln.keylen).c_str(), it->second));
+        note(fc, it->second, "the earlier definition of " + shown(ln.key, ln.keylen) + " is here");
+        it->second = fc.line;
+    } else {
+        fc.defined.emplace(std::move(key), fc.line);
+    }
+}
+
+/* One piece of n bytes read into buf, as the loader reads it. */
+void check_piece(CheckFile &fc, const char *buf, size_t n)
+{
+    bool line_end_only = (n == 1 && buf[0] == '\n') || (n == 2 && buf[0] == '\r' && buf[1] == '\n');
+    if (fc.midline && !line_end_only)
+        fc.split = true; /* a line end alone after a full read changes nothing */
+    fc.pieces++;
+    size_t len = strlen(buf);
+    if (len < n)
+        warn(fc, format("NUL byte after %zu %s cuts the line short; the rest of it is ignored",
+                        len, plural(len, "byte", "bytes")));
+    ZoLine ln;
+    ZoLineKind kind = zo_parse_line(buf, &ln);
+    if (kind == ZO_LINE_ENTRY) {
+        fc.tot->entries++;
+        check_mistakes(fc, buf, ln);
+        check_utf8(fc, ln);
+        check_duplicate(fc, ln);
+    } else if (skip_reason(kind) != nullptr) {
+        fc.tot->skipped++;
+        warn(fc, skip_reason(kind));
+    }
+    fc.midline = buf[n - 1] != '\n';
+    if (!fc.midline) {
+        end_line(fc);
+        fc.line++;
+    }
+}
+
+void check_file(const char *name, Totals &tot, bool quiet, bool color)
+{
+    static char buf[ZO_LINE_BUFFER];
+    tot.files++;
+    FILE *fp = fopen(name, "rb");
+    if (fp == nullptr) {
+        fprintf(stderr, "zocat: %s: cannot open: %s\n", name, strerror(errno));
+        tot.unreadable = true;
+        return;
+    }
+    CheckFile fc(name, &tot, quiet, color);
+    size_t n;
+    errno = 0;
+    while (!feof(fp)) { /* exactly the loader's loop */
+        if (!read_piece(fp, buf, &n))
+            break;
+        check_piece(fc, buf, n);
+    }
+    int err = errno;
+    if (fc.midline)
+        end_line(fc); /* the last line, without a line feed */
+    if (ferror(fp)) {
+        fprintf(stderr, "zocat: %s: cannot read: %s\n", name, strerror(err));
+        tot.unreadable = true;
+    }
+    fclose(fp);
+}
+
+int run_check(const Args &a)
+{
+    Totals tot;
+    bool color = use_color(color_option(a), fileno(stdout));
+    for (const char *name : a.pos)
+        check_file(name, tot, a.has("-q"), color);
+    std::string what = tot.files == 1 ? a.pos[0] : format("%lu files", tot.files);
+    printf("%s: %lu %s, %lu skipped, %lu %s, %lu %s\n", what.c_str(), tot.entries,
+           plural(tot.entries, "entry", "entries"), tot.skipped, tot.duplicates,
+           plural(tot.duplicates, "duplicate", "duplicates"), tot.warnings,
+           plural(tot.warnings, "warning", "warnings"));
+    if (tot.unreadable)
+        return EXIT_ERROR;
+    return tot.warnings > 0 ? EXIT_WARNINGS : EXIT_CLEAN;
+}
+
+const Command check = {
+    "check",
+    {{"-q", nullptr}, COLOR_OPTIONS[0], COLOR_OPTIONS[1], COLOR_OPTIONS[2], COLOR_OPTIONS[3]},
+    1, SIZE_MAX, "[-q] [--color=WHEN] FILE...",
+    "Read each catalogue FILE as the library's loader reads it and report, as\n"
+    "FILE:LINE: warning: ..., every line it skips and why, every key defined\n"
+    "again, lines split into pieces, NUL bytes, keys and values that are not\n"
+    "UTF-8 (with the byte offset of the first fault) and likely mistakes.\n"
+    "Exit status: 0 nothing to report, 1 warnings, 2 a file cannot be read.\n\n"
+    "  -q              print the summary line only\n"
+    "  --color=WHEN    colour the reports: auto (default; not with NO_COLOR set),\n"
+    "                  always or never\n",
+    run_check};
+
+} // namespace
+
+int cmd_check(int argc, char **argv)
+{
+    return run_command(check, argc, argv);
+}

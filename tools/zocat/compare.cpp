@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: MIT
+/*
+** zocat compare TEMPLATE CATALOGUE...: each catalogue against the keys of
+** the template.  Reported per catalogue, in its line order: keys the
+** template does not have, white space around a value that differs from
+** the source text's, and printf directives that do not match the source
+** text's; then the keys the catalogue lacks, in template order, the count
+** of values that are the same as their source text, and a summary line.
+**
+** Which texts are checked as printf formats: a key the template marks
+** c-format, or one whose source text has directives and is not marked
+** no-c-format.  A value must then read the same arguments with the same
+** types (zolocale/format.hpp): anything else is an error, since printf
+** would read arguments that are not there or not of that type.  A value
+** with directives whose source text has none is a warning, not an error:
+** it is harmful only where the program uses the key as a format (as
+** printf(zo_getsymbol("Done.\n")) does), which the template cannot tell.
+*/
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <zolocale/format.hpp>
+
+#include "catfile.h"
+#include "commands.h"
+#include "common.h"
+#include "pseudo.h"
+#include "template.h"
+
+using namespace zocat;
+namespace fmt = zo::format;
+
+namespace {
+
+/* What the comparison of one catalogue found. */
+struct Counts {
+    unsigned long present = 0, missing = 0, obsolete = 0, format_errors = 0, same = 0;
+    unsigned long warnings = 0; /* findings other than format errors */
+};
+
+/* The catalogue being compared and where its reports go. */
+struct Run {
+    const char *tmpl_path;
+    const std::vector<SourceText> *keys;
+    const std::unordered_map<std::string, size_t> *index; /* key: its place in keys */
+    const char *path;
+    bool color, verbose;
+    Counts n;
+};
+
+void report(Run &r, unsigned long line, const char *kind, const std::string &text)
+{
+    print_diag(stdout, r.color, r.path, line, kind, text);
+}
+
+/* How a report names the directive dir that reads an argument in the role. */
+std::string named(std::string_view dir, fmt::Role role)
+{
+    std::string d = shown(dir.data(), dir.size());
+    if (role == fmt::Role::width)
+        return "the width of " + d;
+    if (role == fmt::Role::precision)
+        return "the precision of " + d;
+    return d;
+}
+
+/* The text of a format error: what m says is wrong with the value. */
+std::string mismatch_text(const fmt::Mismatch &m)
+{
+    switch (m.problem) {
+    case fmt::Problem::type_differs:
+        return format("argument %u is %s in the key but %s here", m.arg,
+                      named(m.key_dir, m.key_role).c_str(), named(m.value_dir, m.value_role).c_str());
+    case fmt::Problem::missing:
+        return format("argument %u (%s in the key) is not used here", m.arg,
+                      named(m.key_dir, m.key_role).c_str());
+    case fmt::Problem::extra:
+        return format("%s here reads argument %u, which the key does not have",
+                      named(m.value_dir, m.value_role).c_str(), m.arg);
+    case fmt::Problem::value_malformed:
+        if (m.arg != 0)
+            return format("argument %u is read with two different types here", m.arg);
+        return named(m.value_dir, m.value_role) + " here is no valid printf directive";
+    case fmt::Problem::key_malformed:
+        if (m.key_dir.empty())
+            return format("the key is no valid printf format: it skips argument %u", m.arg);
+        if (m.arg != 0)
+            return format("the key is no valid printf format: it reads argument %u with two "
+                          "different types", m.arg);
+        return "the key is no valid printf format: " + named(m.key_dir, m.key_role) +
+               " is no valid directive";
+    case fmt::Problem::none: break;
+    }
+    return "";
+}
+
+/* White space before and after the text of value that differs from src's. */
+void check_margins(Run &r, const CatEntry &e, const std::string &src)
+{
+    Margins ms = margins(src), mv = margins(e.value);
+    std::string s_lead = src.substr(0, ms.lead), v_lead = e.value.substr(0, mv.lead);
+    std::string s_trail = src.substr(ms.trail), v_trail = e.value.substr(mv.trail);
+    const struct {
+        const char *where;
+        const std::string &key, &value;
+    } sides[] = {{"leading", s_lead, v_lead}, {"trailing", s_trail, v_trail}};
+    for (const auto &s : sides) {
+        if (s.key == s.value)
+            continue;
+        r.n.warnings++;
+        report(r, e.line, "warning",
+               format("%s white space %s differs from the key's %s", s.where, shown(s.value).c_str(),
+                      shown(s.key).c_str()));
+    }
+}
+
+/* The value's printf directives against the source text's. */
+void check_format(Run &r, const CatEntry &e, const SourceText &k)
+{
+    if (used_as_format(k)) {
+        fmt::Mismatch m;
+        if (!fmt::check(k.text, e.value, &m)) {
+            r.n.format_errors++;
+            report(r, e.line, "error", mismatch_text(m));
+        }
+    } else if (k.use == FormatUse::unknown && fmt::has_directives(e.value)) {
+        r.n.warnings++;
+        report(r, e.line, "warning",
+               "the value has printf directives and the key has none: where the key is used as "
+               "a format, printf reads arguments that are not there");
+    }
+}
+
+/* One entry of the catalogue. */
+void compare_entry(Run &r, const CatEntry &e, std::vector<bool> &seen)
+{
+    auto it = r.index->find(e.key);
+    if (it == r.index->end()) {
+        r.n.obsolete++;
+        report(r, e.line, "warning",
+               "key " + shown(e.key) + " is not in the template (obsolete or misspelt)");
+        return;
+    }
+    const SourceText &k = (*r.keys)[it->second];
+    seen[it->second] = true;
+    r.n.present++;
+    if (e.value == k.text) {
+        r.n.same++;
+        if (r.verbose)
+            report(r, e.line, "note", "the value is the same as the key's text");
+    }
+    check_margins(r, e, k.text);
+    check_format(r, e, k);
+}
+
+/* The summary line: "po/app.de_DE: 118 of 120 keys translated (98.3 %), ...". */
+void summary(const Run &r)
+{
+    unsigned long long total = r.keys->size();
+    unsigned long long tenths = total == 0 ? 1000 : r.n.present * 1000ULL / total; /* rounded down */
+    printf("%s: %lu of %llu %s translated (%llu.%llu %%), %lu missing, %lu obsolete, %lu format %s\n",
+           r.path, r.n.present, total, plural(total, "key", "keys"), tenths / 10, tenths % 10,
+           r.n.missing, r.n.obsolete, r.n.format_errors,
+           plural(r.n.format_errors, "error", "errors"));
+}
+
+/* Compare the catalogue at r.path; false when it cannot be read. */
+bool compare_catalogue(Run &r)
+{
+    std::vector<CatEntry> entries;
+    if (!read_visible_entries(r.path, &entries))
+        return false;
+    std::vector<bool> seen(r.keys->size());
+    for (const CatEntry &e : entries)
+        compare_entry(r, e, seen);
+    for (size_t i = 0; i < seen.size(); i++) {
+        if (seen[i])
+            continue;
+        const SourceText &k = (*r.keys)[i];
+        r.n.missing++;
+        report(r, 0, "warning",
+               format("no entry for key %s (%s:%lu)", shown(k.key).c_str(), r.tmpl_path, k.line));
+    }
+    if (r.n.same > 0)
+        report(r, 0, "note",
+               format("%lu %s the same as the key's text (untranslated, or the same in this "
+                      "language)", r.n.same, plural(r.n.same, "value is", "values are")));
+    summary(r);
+    return true;
+}
+
+int run_compare(const Args &a)
+{
+    bool color = use_color(color_option(a), fileno(stdout));
+    std::vector<SourceText> keys;
+    if (!read_template(a.pos[0], &keys, stdout))
+        return EXIT_ERROR;
+    std::unordered_map<std::string, size_t> index;
+    for (size_t i = 0; i < keys.size(); i++)
+        index.emplace(keys[i].key, i); /* a catalogue template has each key once already */
+    bool found = false, failed = false;
+    for (size_t c = 1; c < a.pos.size(); c++) {
+        Run r{a.pos[0], &keys, &index, a.pos[c], color, a.has("-v"), {}};
+        if (!compare_catalogue(r))
+            failed = true;
+        found = found || r.n.missing + r.n.obsolete + r.n.format_errors + r.n.warnings > 0;
+    }
+    if (failed)
+        return EXIT_ERROR;
+    return found ? EXIT_WARNINGS : EXIT_CLEAN;
+}
+
+const Command compare = {
+    "compare",
+    {{"-v", nullptr}, COLOR_OPTIONS[0], COLOR_OPTIONS[1], COLOR_OPTIONS[2], COLOR_OPTIONS[3]},
+    2, SIZE_MAX, "[-v] [--color=WHEN] TEMPLATE CATALOGUE...",
+    "Compare each CATALOGUE file with TEMPLATE (a PO template, whose name ends\n"
+    "in .pot or .po, or the source language's catalogue) and report, as\n"
+    "FILE:LINE: warning: ..., keys the template does not have, white space\n"
+    "around a value that differs from the key's text, keys the catalogue\n"
+    "lacks, and as errors printf directives that do not read the key's\n"
+    "arguments with the key's types; then a summary line per catalogue.\n"
+    "Exit status: 0 nothing found, 1 findings, 2 a file cannot be read.\n\n"
+    "  -v              also note each value that is the same as the key's text\n"
+    "  --color=WHEN    colour the reports: auto (default; not with NO_COLOR set),\n"
+    "                  always or never\n",
+    run_compare};
+
+} // namespace
+
+int cmd_compare(int argc, char **argv)
+{
+    return run_command(compare, argc, argv);
+}

@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: MIT
+/*
+** zocat export [-o FILE] [--locale LOCALE] [--template] CATALOGUE: a
+** catalogue file to a PO file (or, with --template, a template whose
+** translations are empty).
+**
+** The file is read as the loader reads it, with the loader's own line
+** parser, and each key that a lookup can find becomes one entry, in file
+** order, at the line of its visible (last) definition.  A key with printf
+** directives is flagged c-format; a value whose directives do not fit its
+** key's is an error (using it crashes or misprints) and is written fuzzy,
+** so that PO compilers leave it out until a translator has looked at it.
+** An empty value has no PO form (an empty msgstr means untranslated): it
+** is reported and written untranslated.  Bytes that are not UTF-8 are
+** reported and written as octal escapes, which keep them exactly.
+*/
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <zolocale/format.hpp>
+
+#include "catparse.h"
+#include "commands.h"
+#include "common.h"
+#include "po.h"
+#include "utf8.h"
+
+using namespace zocat;
+
+namespace {
+
+/* One entry line of a catalogue file. */
+struct Entry {
+    std::string key, value;
+    unsigned long line; /* physical line, from 1 */
+};
+
+/* Every entry of the catalogue file path, in file order; false when it cannot be read. */
+bool read_entries(const char *path, std::vector<Entry> *entries)
+{
+    static char buf[ZO_LINE_BUFFER];
+    FILE *fp = fopen(path, "rb");
+    if (fp == nullptr) {
+        fprintf(stderr, "zocat: %s: cannot open: %s\n", path, strerror(errno));
+        return false;
+    }
+    unsigned long line = 1;
+    size_t n;
+    errno = 0;
+    while (!feof(fp) && read_piece(fp, buf, &n)) { /* the loader's loop */
+        ZoLine ln;
+        if (zo_parse_line(buf, &ln) == ZO_LINE_ENTRY)
+            entries->push_back({std::string(ln.key, ln.keylen), std::string(ln.value, ln.valuelen), line});
+        line += buf[n - 1] == '\n';
+    }
+    bool ok = ferror(fp) == 0;
+    if (!ok)
+        fprintf(stderr, "zocat: %s: cannot read: %s\n", path, strerror(errno));
+    fclose(fp);
+    return ok;
+}
+
+/* The entries a lookup finds: the last of each key, in file order. */
+std::vector<Entry> visible(const std::vector<Entry> &all)
+{
+    std::unordered_map<std::string, size_t> last;
+    for (size_t i = 0; i < all.size(); i++)
+        last[all[i].key] = i;
+    std::vector<Entry> v;
+    for (size_t i = 0; i < all.size(); i++)
+        if (last[all[i].key] == i)
+            v.push_back(all[i]);
+    return v;
+}
+
+/* The file name's part after its first dot ("app.de_DE" gives "de_DE"), or "". */
+std::string base_name(const char *path)
+{
+    const char *slash = strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+std::string locale_suffix(const char *path)
+{
+    std::string base = base_name(path);
+    size_t dot = base.find('.');
+    return dot == std::string::npos ? "" : base.substr(dot + 1);
+}
+
+/* A locale as the Language field names it: without its codeset ("de_DE.UTF-8@euro" gives "de_DE@euro"). */
+std::string language_of(std::string locale)
+{
+    size_t dot = locale.find('.');
+    if (dot == std::string::npos)
+        return locale;
+    size_t at = locale.find('@', dot);
+    return locale.substr(0, dot) + (at == std::string::npos ? "" : locale.substr(at));
+}
+
+struct Reporter {
+    FILE *out;
+    bool color;
+    const char *file;
+    unsigned long count = 0;
+
+    void report(unsigned long line, const char *kind, const std::string &text)
+    {
+        print_diag(out, color, file, line, kind, text);
+        count++;
+    }
+};
+
+/* The PO entry of e, reporting what PO cannot carry as it is. */
+po::Message message_of(const Entry &e, const char *path, bool is_template, Reporter &rep)
+{
+    po::Message m;
+    m.references.push_back(format("%s:%lu", path, e.line));
+    if (zo::format::has_directives(e.key))
+        m.flags.push_back("c-format");
+    m.msgid = e.key;
+    m.msgstr.push_back(is_template ? "" : e.value);
+    for (const auto &[text, what] : {std::make_pair(&e.key, "key"), std::make_pair(&e.value, "value")}) {
+        Utf8Fault f;
+        if ((!is_template || text == &e.key) && !utf8_valid(text->data(), text->size(), &f))
+            rep.report(e.line, "warning",
+                       format("the %s ", what) + (text == &e.key ? shown(e.key) : "of " + shown(e.key)) +
+                           format(" is not valid UTF-8 (%s at byte offset %zu): "
+                                  "its bytes are written as octal escapes",
+                                  f.what, f.offset));
+    }
+    if (is_template)
+        return m;
+    if (e.value.empty()) {
+        rep.report(e.line, "warning", "the value of " + shown(e.key) +
+                                          " is empty, which PO cannot tell from untranslated: "
+                                          "written untranslated");
+    } else if (zo::format::has_directives(e.key) && !zo::format::compatible(e.key, e.value)) {
+        rep.report(e.line, "error", "the printf directives of the value of " + shown(e.key) +
+                                        " do not fit the key's: written fuzzy");
+        m.flags.insert(m.flags.begin(), "fuzzy");
+    }
+    return m;
+}
+
+int run_export(const Args &a)
+{
+    const char *path = a.pos[0], *output = a.value("-o");
+    bool is_template = a.has("--template");
+    std::vector<Entry> all;
+    if (!read_entries(path, &all))
+        return EXIT_ERROR;
+    std::string base = base_name(path);
+    const char *locale = a.value("--locale");
+    std::string language = language_of(locale != nullptr ? locale
+                                        : is_template     ? ""
+                                                          : locale_suffix(path));
+    std::vector<po::Message> messages = {
+        po::make_header({base.substr(0, base.find('.')), language, is_template})};
+    FILE *reports = output != nullptr ? stdout : stderr;
+    Reporter rep{reports, use_color(Color::Auto, fileno(reports)), path};
+    for (const Entry &e : visible(all))
+        messages.push_back(message_of(e, path, is_template, rep));
+    if (!write_output(output, po::write_file(messages)))
+        return EXIT_ERROR;
+    return rep.count > 0 ? EXIT_WARNINGS : EXIT_CLEAN;
+}
+
+const Command export_command = {
+    "export", {{"-o", "a file"}, {"--locale", "a locale"}, {"--template", nullptr}}, 1, 1,
+    "[-o FILE] [--locale LOCALE] [--template] CATALOGUE",
+    "Turn the catalogue file CATALOGUE into a PO file: a header (charset UTF-8,\n"
+    "Language from --locale or the file name's suffix, as de_DE in app.de_DE),\n"
+    "then one entry per key a lookup finds, in file order, with its place as\n"
+    "#: CATALOGUE:LINE and #, c-format when the key has printf directives.\n"
+    "A value whose directives do not fit its key's is reported as an error and\n"
+    "written fuzzy; an empty value is reported and written untranslated.\n"
+    "Exit status: 0 nothing reported, 1 reports, 2 the file cannot be read.\n\n"
+    "  -o FILE         write the PO file to FILE (whole or not at all) and the\n"
+    "                  reports to standard output; default: the PO file to\n"
+    "                  standard output, the reports to standard error\n"
+    "  --locale LOCALE the Language of the header\n"
+    "  --template      write a template (POT): every translation empty\n",
+    run_export};
+
+} // namespace
+
+int cmd_export(int argc, char **argv)
+{
+    return run_command(export_command, argc, argv);
+}

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+// The keys of a template, from a PO template or a catalogue (see template.h).
+#include "template.h"
+
+#include <errno.h>
+#include <string.h>
+
+#include <unordered_set>
+
+#include <zolocale/format.hpp>
+
+#include "catfile.h"
+#include "common.h"
+#include "po.h"
+#include "spelling.h"
+
+namespace zocat {
+
+namespace {
+
+bool ends_with(const std::string &s, const char *tail)
+{
+    size_t n = strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+/* The keys of a PO template: every entry but the header and obsolete ones. */
+bool read_po(const char *path, std::vector<SourceText> *keys, FILE *notes)
+{
+    std::string text;
+    if (!read_file(path, &text))
+        return false;
+    std::vector<po::Message> msgs;
+    po::Error err;
+    if (!po::read(text, &msgs, &err)) {
+        print_diag(stderr, false, path, err.line, "error", err.text);
+        return false;
+    }
+    for (const po::Message &m : msgs) {
+        if (m.obsolete || m.is_header())
+            continue;
+        if (m.has_msgctxt || m.has_plural) {
+            print_diag(notes, false, path, m.line, "note",
+                       format("%s of %s left out: a catalogue has no place for it",
+                              m.has_msgctxt ? "context" : "plural forms", shown(m.msgid).c_str()));
+            continue;
+        }
+        std::string line;
+        if (!catalogue_line(m.msgid, "", &line)) {
+            print_diag(notes, false, path, m.line, "note",
+                       format("key %s left out: no catalogue line can hold it",
+                              shown(m.msgid).c_str()));
+            continue;
+        }
+        FormatUse use = m.has_flag("c-format")      ? FormatUse::yes
+                        : m.has_flag("no-c-format") ? FormatUse::no
+                                                    : FormatUse::unknown;
+        keys->push_back({m.msgid, m.msgid, m.line, use});
+    }
+    return true;
+}
+
+/* The keys of a catalogue, as lookups see them. */
+bool read_catalogue(const char *path, std::vector<SourceText> *keys)
+{
+    std::vector<CatEntry> entries;
+    if (!read_visible_entries(path, &entries))
+        return false;
+    for (CatEntry &e : entries)
+        keys->push_back({std::move(e.key), std::move(e.value), e.line, FormatUse::unknown});
+    return true;
+}
+
+} // namespace
+
+bool read_template(const char *path, std::vector<SourceText> *keys, FILE *notes)
+{
+    std::string p = path;
+    if (ends_with(p, ".pot") || ends_with(p, ".po"))
+        return read_po(path, keys, notes);
+    return read_catalogue(path, keys);
+}
+
+bool used_as_format(const SourceText &s)
+{
+    if (s.use != FormatUse::unknown)
+        return s.use == FormatUse::yes;
+    return zo::format::has_directives(s.text);
+}
+
+} // namespace zocat

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+/*
+** The template that compare and pseudo work from: every key the
+** application looks up, with its text in the source language.  A template
+** is a PO template (a file whose name ends in .pot or .po, as extract
+** writes it) or a catalogue (the source language's own, key=key as
+** extract --catalog writes it, or key=text).
+*/
+#ifndef ZOCAT_TEMPLATE_H
+#define ZOCAT_TEMPLATE_H
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+namespace zocat {
+
+/* What a template says about a key's use as a printf format. */
+enum class FormatUse {
+    unknown, /* nothing: a catalogue, or a PO entry without either flag */
+    yes,     /* "#, c-format" */
+    no,      /* "#, no-c-format" */
+};
+
+/* One key of a template. */
+struct SourceText {
+    std::string key;    /* what the application looks up */
+    std::string text;   /* its text in the source language: the msgid, or the catalogue's value */
+    unsigned long line; /* of the template, from 1 */
+    FormatUse use;
+};
+
+/*
+** Read the template at path into *keys, in template order.  A PO file's
+** header and obsolete entries are no keys; entries with a context or
+** plural forms and keys with a line end or too long for a line, which no
+** catalogue can hold, are left out with a note on notes (FILE:LINE: note:
+** ...).  False, with the reason on stderr, when the
+** file cannot be read or is no valid PO file.
+*/
+bool read_template(const char *path, std::vector<SourceText> *keys, FILE *notes);
+
+/* Whether the key is to be checked as a printf format (see read_template). */
+bool used_as_format(const SourceText &s);
+
+} // namespace zocat
+
+#endif
