@@ -78,7 +78,12 @@ struct ZoIndex {
 */
 __attribute__((visibility("hidden"))) extern ZoIndex zo_catindex;
 
-/* Catalogues with fewer entries are left to the chains (measured). */
+/*
+** Catalogues with fewer entries are left to the chains: below about 800
+** entries (chains of 4 links on average) a walk is as fast as hashing the
+** whole key, and the index would cost memory for nothing.  A build may set
+** another value to measure where the index starts to pay (BENCHMARKS.md).
+*/
 #ifndef ZO_INDEX_MIN_ENTRIES
 #define ZO_INDEX_MIN_ENTRIES 800
 #endif
