@@ -140,7 +140,7 @@ static const MsgEntry *chain_answer(SymTab *tabp, const char *key)
 // consults the library's own index when the table is large.
 static void check_index(SymTab *tabp, const std::map<std::string, const MsgEntry *> &newest)
 {
-    ZoIndex ix;
+    ZoIndex ix = {};
     FUZZ_CHECK(zo_index_build(&ix, tabp) == 0);
     for (const auto &kv : newest) {
         std::vector<std::string> keys = near_misses(kv.first);

@@ -40,36 +40,44 @@ static inline uint64_t load32(const unsigned char *p)
     return w;
 }
 
-/* Fold one word into the running state: an odd multiply, then high bits down. */
-static inline uint64_t fold(uint64_t h, uint64_t w)
+static inline uint64_t rotl(uint64_t x, int r)
 {
-    h = (h ^ w) * 0x9e3779b97f4a7c15ull;
-    return h ^ (h >> 29);
+    return (x << r) | (x >> (64 - r));
 }
 
 /*
-** A hash of all n bytes at key (n = its strlen).  Sixteen bytes at a time
-** in two independent lanes (so long keys do not wait on one multiply after
-** another), then eight; the last 1..8 bytes are one more word, read so that
-** no byte outside the key is touched (overlapping reads for 4 bytes and
-** more).  The length goes into the seed, so texts that differ only in
-** trailing bytes that an overlapping read sees twice still differ.  Ends
-** with a full avalanche, so the low bits that pick the slot depend on
-** every byte.
+** One word of key bytes, mixed on its own: the product of its two halves
+** (each offset by a constant, so a zero half does not zero the product),
+** plus the word itself.  A 32 x 32 -> 64-bit multiply, one instruction on
+** 32-bit ARM as well, and independent of every other word.
+*/
+static inline uint64_t mix(uint64_t w)
+{
+    uint64_t p = uint64_t(uint32_t(w) ^ 0x9e3779b9u) * uint64_t(uint32_t(w >> 32) ^ 0x7f4a7c15u);
+    return p + w;
+}
+
+/* Fold a mixed word into the running state: a rotation and an exclusive or. */
+static inline uint64_t fold(uint64_t h, uint64_t w)
+{
+    return rotl(h, 23) ^ mix(w);
+}
+
+/*
+** A hash of all n bytes at key (n = its strlen).  Eight bytes at a time;
+** each word is mixed apart from the others, so the multiplies overlap and
+** only a rotation and an exclusive or wait on the previous word.  The last
+** 1..8 bytes are one more word, read so that no byte outside the key is
+** touched (overlapping reads for 4 bytes and more).  The length goes into
+** the seed, so texts that differ only in trailing bytes that an
+** overlapping read sees twice still differ.  Ends with a full avalanche,
+** so the low bits that pick the slot depend on every byte.
 */
 uint32_t zo_index_hash(const char *key, size_t n)
 {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(key);
     uint64_t h = 0x243f6a8885a308d3ull ^ (uint64_t(n) * 0xff51afd7ed558ccdull);
     size_t left = n;
-    if (left > 16) {
-        uint64_t h2 = ~h;
-        for (; left > 16; left -= 16, p += 16) {
-            h = fold(h, load64(p));
-            h2 = fold(h2, load64(p + 8));
-        }
-        h = fold(h, h2);
-    }
     for (; left > 8; left -= 8, p += 8)
         h = fold(h, load64(p));
     uint64_t w;
@@ -80,7 +88,10 @@ uint32_t zo_index_hash(const char *key, size_t n)
     else
         w = 0;
     h = fold(h, w);
+    h ^= h >> 33;
     h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 29;
+    h *= 0x9e3779b97f4a7c15ull;
     h ^= h >> 32;
     return static_cast<uint32_t>(h);
 }
@@ -102,13 +113,12 @@ static size_t capacity_for(size_t n)
 }
 
 /*
-** Put e into the index unless a newer entry of its key is there already.
-** The table is never full (capacity_for), so the probe always ends.
+** Put e, whose key hashes to h, into the index unless a newer entry of its
+** key is there already.  The table is never full (capacity_for), so the
+** probe always ends.
 */
-static void insert(ZoIndex *ix, const MsgEntry *e)
+static void insert(ZoIndex *ix, const MsgEntry *e, uint32_t h)
 {
-    size_t n = strlen(e->key);
-    uint32_t h = zo_index_hash(e->key, n);
     for (size_t i = h & ix->mask;; i = (i + 1) & ix->mask) {
         ZoIndexSlot *s = &ix->slots[i];
         if (s->entry == nullptr) {
@@ -121,35 +131,116 @@ static void insert(ZoIndex *ix, const MsgEntry *e)
     }
 }
 
+static inline const MsgEntry *entry_of(const SymLink *lp)
+{
+    return reinterpret_cast<const MsgEntry *>(lp + 1);
+}
+
+/* Chains walked side by side while the index is built. */
+#define BUILD_LANES 16
+
+/*
+** The chains of tabp, each from its head, fed to the lanes: the next chain
+** that is not empty, or null when none is left.
+*/
+struct ChainFeed {
+    const SymTab *tabp;
+    int32_t next; /* the first chain not yet handed out */
+};
+
+static const SymLink *next_chain(ChainFeed *f)
+{
+    while (f->next < f->tabp->nBuckets) {
+        const SymLink *lp = f->tabp->bucket[f->next++];
+        if (lp != nullptr) {
+            __builtin_prefetch(lp);
+            return lp;
+        }
+    }
+    return nullptr;
+}
+
+/*
+** Insert every entry of tabp, or fail with -1 when its chains hold more
+** links than nsyms (they would overfill the slots).  Each chain is walked
+** from its head by one lane: equal keys share a chain and the newest comes
+** first in it, so the first entry of a key that reaches the index is the
+** one the chain walk finds.  The lanes take turns, so the links and slots
+** of one turn are fetched from memory together rather than one after the
+** other: first every lane's key is hashed and its slot prefetched, then
+** every lane inserts and moves on (prefetching its next link).
+*/
+static int insert_all(ZoIndex *ix, const SymTab *tabp, size_t nsyms)
+{
+    ChainFeed feed = {tabp, 0};
+    const SymLink *lane[BUILD_LANES];
+    uint32_t hash[BUILD_LANES];
+    for (int i = 0; i < BUILD_LANES; i++)
+        lane[i] = next_chain(&feed);
+    size_t seen = 0;
+    for (bool live = true; live;) {
+        live = false;
+        for (int i = 0; i < BUILD_LANES; i++)
+            if (lane[i] != nullptr) {
+                const char *key = entry_of(lane[i])->key;
+                hash[i] = zo_index_hash(key, strlen(key));
+                __builtin_prefetch(&ix->slots[hash[i] & ix->mask]);
+                live = true;
+            }
+        for (int i = 0; i < BUILD_LANES; i++)
+            if (lane[i] != nullptr) {
+                if (++seen > nsyms)
+                    return -1;
+                insert(ix, entry_of(lane[i]), hash[i]);
+                lane[i] = lane[i]->next;
+                if (lane[i] == nullptr)
+                    lane[i] = next_chain(&feed);
+                else
+                    __builtin_prefetch(lane[i]);
+            }
+    }
+    return 0;
+}
+
+/*
+** Zero-filled room for cap slots in *ix: the mapping it holds when that is
+** large enough and not more than four times too large (loads of catalogues
+** of similar size then share one mapping, which saves the system calls and
+** the fresh pages), a new mapping otherwise.  False when none can be had;
+** *ix then holds nothing.
+*/
+static bool make_room(ZoIndex *ix, size_t cap)
+{
+    size_t nb = cap * sizeof(ZoIndexSlot);
+    ix->table = nullptr;
+    if (ix->slots != nullptr && ix->bytes >= nb && ix->bytes / 4 <= nb) {
+        memset(ix->slots, 0, nb);
+    } else {
+        zo_index_release(ix);
+        /* Populated at once: one call instead of a page fault per page. */
+        void *mem = mmap(nullptr, nb, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (mem == MAP_FAILED)
+            return false;
+        ix->slots = static_cast<ZoIndexSlot *>(mem); /* zero pages */
+        ix->bytes = nb;
+    }
+    ix->mask = cap - 1;
+    return true;
+}
+
 extern "C" int zo_index_build(ZoIndex *ix, const SymTab *tabp)
 {
-    memset(ix, 0, sizeof *ix);
     size_t nsyms = tabp->nSyms > 0 ? size_t(tabp->nSyms) : 0;
     size_t cap = capacity_for(nsyms);
-    if (cap == 0)
+    if (cap == 0 || !make_room(ix, cap)) {
+        zo_index_release(ix);
         return -1;
-    size_t nb = cap * sizeof(ZoIndexSlot);
-    void *mem = mmap(nullptr, nb, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mem == MAP_FAILED)
+    }
+    if (insert_all(ix, tabp, nsyms) != 0) {
+        zo_index_release(ix);
         return -1;
-    ix->slots = static_cast<ZoIndexSlot *>(mem); /* zero pages: every slot empty */
-    ix->mask = cap - 1;
-    ix->bytes = nb;
-    /*
-    ** Chain by chain, each from its head: equal keys share a chain and the
-    ** newest comes first, so the first entry of a key seen is the one the
-    ** chain walk finds.  More links than nSyms would overfill the slots:
-    ** such a table gets no index.
-    */
-    size_t seen = 0;
-    for (int32_t c = 0; c < tabp->nBuckets; c++)
-        for (const SymLink *lp = tabp->bucket[c]; lp != nullptr; lp = lp->next) {
-            if (++seen > nsyms) {
-                zo_index_release(ix);
-                return -1;
-            }
-            insert(ix, reinterpret_cast<const MsgEntry *>(lp + 1));
-        }
+    }
     ix->table = tabp;
     return 0;
 }
@@ -176,7 +267,8 @@ extern "C" const MsgEntry *zo_index_find(const ZoIndex *ix, const char *key)
 
 extern "C" void zo_index_install(const SymTab *tabp)
 {
-    zo_index_release(&zo_catindex);
     if (tabp->nSyms >= ZO_INDEX_MIN_ENTRIES)
         (void)zo_index_build(&zo_catindex, tabp); /* without it, the chains answer */
+    else
+        zo_index_release(&zo_catindex);
 }

@@ -68,7 +68,8 @@ struct ZoIndex {
     const struct SymTab *table; /* the table it answers for; null: none */
     ZoIndexSlot *slots;         /* mask + 1 slots, at most half of them used */
     size_t mask;                /* slots - 1; the slot count is a power of 2 */
-    size_t bytes;               /* size of the mapping that holds the slots */
+    size_t bytes;               /* size of the mapping that holds the slots,
+                                   which may be more than they need */
 };
 
 /*
@@ -93,9 +94,10 @@ extern "C" {
 __attribute__((visibility("hidden"))) uint32_t zo_index_hash(const char *key, size_t n);
 
 /*
-** Build into *ix, which holds no index, an index of the catalogue table
-** tabp (its entries are MsgEntry records hashed by keyhash).  0, or -1
-** when no memory can be had; *ix then holds no index.
+** Build into *ix an index of the catalogue table tabp (its entries are
+** MsgEntry records hashed by keyhash), replacing what *ix held (all zero:
+** nothing) and reusing its memory when that fits.  0, or -1 when no
+** memory can be had; *ix then holds nothing.
 */
 __attribute__((visibility("hidden"))) int zo_index_build(ZoIndex *ix, const struct SymTab *tabp);
 

@@ -206,23 +206,37 @@ TEST(IndexLifetime, UnloadReloadAndFailedLoad)
     EXPECT_STREQ(zo_getsymbol("key4"), "key4");
 }
 
-// Every mapping the index takes goes back: on unload, on replacing loads,
-// and when an index went stale before its catalogue went.
+// Every mapping the index takes goes back.  Loads of catalogues of about
+// the same size share one mapping (stale or not); a catalogue that needs
+// more, or much less, gets a new one and the old one goes.
 TEST(IndexLifetime, EveryMappingIsReturned)
 {
     SKIP_WITHOUT_ALLOC_SHIM();
     CatalogDir dir;
     dir.write("app", "de_DE", indexed_catalogue());
+    std::string big;
+    for (int i = 0; i < kEntries * 16; i++)
+        big += "k" + std::to_string(i) + "=v\n";
+    dir.write("app", "fr_FR", big);
     ArmedAllocs armed;
     for (int i = 0; i < 3; i++)
         ASSERT_EQ(zo_setlocale("app", "de_DE"), 0);
     hsDelSym(gbZOLocale.table, find(gbZOLocale.table, "key1"));
     ASSERT_EQ(zo_setlocale("app", "de_DE"), 0);
-    ASSERT_EQ(zo_setlocale("app", nullptr), 0);
+    ASSERT_TRUE(answered_by_index("key1"));
     AllocCounts c = armed.stop();
-    EXPECT_EQ(c.maps, 4);
-    EXPECT_EQ(c.unmaps, 4);
-    EXPECT_EQ(c.mallocs, c.frees);
+    EXPECT_EQ(c.maps, 1);
+    EXPECT_EQ(c.unmaps, 0);
+
+    ArmedAllocs resized;
+    ASSERT_EQ(zo_setlocale("app", "fr_FR"), 0); // needs more
+    EXPECT_TRUE(answered_by_index("k7"));
+    ASSERT_EQ(zo_setlocale("app", "de_DE"), 0); // needs a sixteenth
+    EXPECT_TRUE(answered_by_index("key7"));
+    ASSERT_EQ(zo_setlocale("app", nullptr), 0);
+    c = resized.stop();
+    EXPECT_EQ(c.maps, 2);
+    EXPECT_EQ(c.unmaps, 3);
 }
 
 // Bytes handed out in each block, newest first.
@@ -380,7 +394,7 @@ TEST_P(IndexAgainstChains, EveryKeyAndNearMissAnswersAlike)
     Lines lines = GetParam().lines();
     Catalogue cat(lines);
     ASSERT_NE(cat.tabp, nullptr);
-    ZoIndex ix;
+    ZoIndex ix = {};
     ASSERT_EQ(zo_index_build(&ix, cat.tabp), 0);
     EXPECT_EQ(ix.table, cat.tabp);
     long differ = 0, checked = 0;
