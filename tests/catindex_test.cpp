@@ -428,6 +428,24 @@ INSTANTIATE_TEST_SUITE_P(Catalogues, IndexAgainstChains, ::testing::ValuesIn(dif
                              return std::string(i.param.name);
                          });
 
+// A table whose chains hold more links than its count says (a symbol
+// unlinked twice leaves nSyms too small) would overfill the slots sized by
+// that count: it gets no index, and the build leaves nothing behind.
+TEST(IndexAgainstChains, MoreLinksThanTheCountGetNoIndex)
+{
+    Lines lines;
+    for (int i = 0; i < 100; i++)
+        lines.push_back({"k" + std::to_string(i), "v"});
+    Catalogue cat(lines);
+    ZoIndex ix = {};
+    ASSERT_EQ(zo_index_build(&ix, cat.tabp), 0);
+    cat.tabp->nSyms = 7; // the count of a table that fits 16 slots
+    EXPECT_EQ(zo_index_build(&ix, cat.tabp), -1);
+    EXPECT_EQ(ix.table, nullptr);
+    EXPECT_EQ(ix.slots, nullptr);
+    cat.tabp->nSyms = 100;
+}
+
 // The same through the loader and zo_getsymbol: a loaded catalogue of keys
 // that differ only early answers every key and near miss as hsFindSym does.
 TEST(IndexAgainstChains, LoadedCatalogue)
