@@ -148,12 +148,22 @@ struct ChainFeed {
     int32_t next; /* the first chain not yet handed out */
 };
 
+/*
+** Ask for the link and for the start of its key, which follows the entry's
+** two pointers and may lie in the next cache line.
+*/
+static inline void prefetch_link(const SymLink *lp)
+{
+    __builtin_prefetch(lp);
+    __builtin_prefetch(entry_of(lp) + 1);
+}
+
 static const SymLink *next_chain(ChainFeed *f)
 {
     while (f->next < f->tabp->nBuckets) {
         const SymLink *lp = f->tabp->bucket[f->next++];
         if (lp != nullptr) {
-            __builtin_prefetch(lp);
+            prefetch_link(lp);
             return lp;
         }
     }
@@ -196,7 +206,7 @@ static int insert_all(ZoIndex *ix, const SymTab *tabp, size_t nsyms)
                 if (lane[i] == nullptr)
                     lane[i] = next_chain(&feed);
                 else
-                    __builtin_prefetch(lane[i]);
+                    prefetch_link(lane[i]);
             }
     }
     return 0;
