@@ -10,7 +10,10 @@
 //    parser, gives the same entries: the same count, and for every key the
 //    value of the last line that has it;
 //  - the sorted listing visits the same entries in ascending key order;
-//  - keys the catalogue lacks come back as the very pointer given.
+//  - keys the catalogue lacks come back as the very pointer given;
+//  - the lookup index, built over the loaded table whatever its size,
+//    answers every key and near-miss key exactly as the chain walk
+//    (hsFindSym) does.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "internal.h"
 #include "zolocale.h"
 
 static char dir[64];
@@ -107,6 +111,50 @@ static int collect(void *isym, uintptr_t user)
     return 0;
 }
 
+// Keys near key that are not key: a byte more or less at either end, and
+// each of the first, middle and last bytes changed in its lowest or highest
+// bit.  Changing a byte to NUL would shorten the key: such keys are left out.
+static std::vector<std::string> near_misses(const std::string &key)
+{
+    std::vector<std::string> out = {key + '\x01', '\x01' + key, key.substr(1),
+                                    key.substr(0, key.size() - 1)};
+    for (size_t at : {size_t(0), key.size() / 2, key.size() - 1})
+        for (int bit : {0x01, 0x80}) {
+            std::string m = key;
+            m[at] = char(m[at] ^ bit);
+            if (m[at] != '\0')
+                out.push_back(m);
+        }
+    return out;
+}
+
+// The chain walk's answer for key: the entry hsFindSym finds, or null.
+static const MsgEntry *chain_answer(SymTab *tabp, const char *key)
+{
+    MsgEntry probe = {key, nullptr};
+    return static_cast<const MsgEntry *>(hsFindSym(tabp, &probe));
+}
+
+// An index of the loaded table, whatever its size, must answer each key
+// and each near miss as the chain walk does; so must zo_getsymbol, which
+// consults the library's own index when the table is large.
+static void check_index(SymTab *tabp, const std::map<std::string, const MsgEntry *> &newest)
+{
+    ZoIndex ix = {};
+    FUZZ_CHECK(zo_index_build(&ix, tabp) == 0);
+    for (const auto &kv : newest) {
+        std::vector<std::string> keys = near_misses(kv.first);
+        keys.push_back(kv.first);
+        for (const std::string &k : keys) {
+            const MsgEntry *e = chain_answer(tabp, k.c_str());
+            FUZZ_CHECK(zo_index_find(&ix, k.c_str()) == e);
+            FUZZ_CHECK(zo_getsymbol(k.c_str()) == (e != nullptr ? e->value : k.c_str()));
+        }
+    }
+    FUZZ_CHECK(zo_index_find(&ix, "") == nullptr);
+    zo_index_release(&ix);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string file(reinterpret_cast<const char *>(data), size);
@@ -153,6 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (expect.count(longer) == 0)
             FUZZ_CHECK(zo_getsymbol(longer.c_str()) == longer.c_str());
     }
+
+    check_index(tabp, newest);
 
     Listing sorted;
     FUZZ_CHECK(hsPtab(tabp, collect, reinterpret_cast<uintptr_t>(&sorted), keycmp) == 0);

@@ -56,6 +56,7 @@ extern "C" SymTab *hsMakeTab(HeBlock **hp, int32_t nBuckets, HsHashFn hash_funct
     tabp->nSyms = 0;
     tabp->hash_function = hash_function;
     tabp->cmp_function = cmp_function;
+    zo_index_touch(tabp);
     return tabp; /* chain heads are null from the zero fill */
 }
 
@@ -74,6 +75,7 @@ extern "C" void *hsAddSym(SymTab *tabp, void *isym)
 {
     HS_NONNULL(tabp);
     HS_NONNULL(isym);
+    zo_index_touch(tabp);
     SymLink *lp = link_of(isym);
     SymLink **head = heads(tabp) + chain_of(tabp, isym);
     /* New links go to the chain's head: O(1), and they hide older equals. */
@@ -90,6 +92,7 @@ extern "C" void hsDelSym(SymTab *tabp, void *isym)
 {
     HS_NONNULL(tabp);
     HS_NONNULL(isym);
+    zo_index_touch(tabp);
     SymLink *lp = link_of(isym);
     *lp->pprev = lp->next;
     if (lp->next != nullptr)

@@ -96,6 +96,7 @@ static void unload(void)
     gbZOLocale.id = 0;
     gbZOLocale.arena = nullptr;
     gbZOLocale.table = nullptr;
+    zo_index_release(&zo_catindex);
     memset(gbZOLocale.name, 0, sizeof gbZOLocale.name);
 }
 
@@ -128,6 +129,7 @@ extern "C" int32_t zo_setlocale(const char *catalog, const char *locale)
         gbZOLocale.table = tabp;
         tabp->hp = &gbZOLocale.arena; /* never the address of our local */
         arena = nullptr;
+        zo_index_install(tabp);
         strncpy(gbZOLocale.name, locale, sizeof gbZOLocale.name - 1);
         gbZOLocale.name[sizeof gbZOLocale.name - 1] = '\0';
         gbZOLocale.id = locale_id(locale);
@@ -164,13 +166,17 @@ extern "C" const char *zo_getsymbol(const char *key)
     init_state();
     if (gbZOLocale.table == nullptr || key == nullptr)
         return key;
+    const SymTab *tabp = gbZOLocale.table;
+    if (tabp == zo_catindex.table) { /* an index, still valid, for this table */
+        const MsgEntry *e = zo_index_find(&zo_catindex, key);
+        return e != nullptr ? e->value : key;
+    }
     /*
     ** The lookup hsFindSym makes in the catalogue's table, with its two
     ** functions written in (the loader makes every catalogue table with
     ** keyhash and keycmp): the same chain, the same order, the same entry
     ** found.  A first byte that differs needs no strcmp.
     */
-    const SymTab *tabp = gbZOLocale.table;
     uint32_t chain = hash_pjw(key) % static_cast<uint32_t>(tabp->nBuckets);
     for (const SymLink *lp = tabp->bucket[chain]; lp != nullptr; lp = lp->next) {
         const MsgEntry *e = reinterpret_cast<const MsgEntry *>(lp + 1);

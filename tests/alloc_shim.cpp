@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <link.h>
+#include <sys/mman.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -16,9 +17,13 @@ namespace {
 
 using MallocFn = void *(*)(size_t);
 using FreeFn = void (*)(void *);
+using MmapFn = void *(*)(void *, size_t, int, int, int, off_t);
+using MunmapFn = int (*)(void *, size_t);
 
 MallocFn next_malloc;
 FreeFn next_free;
+MmapFn next_mmap;
+MunmapFn next_munmap;
 
 // Calls made while the next definitions are looked up (dlsym may allocate)
 // are served from here; free ignores this range.
@@ -27,6 +32,7 @@ size_t boot_used;
 
 bool armed;
 long fail_at;
+bool fail_maps;
 long malloc_calls; // the library's calls while armed, failed ones included
 AllocCounts counts;
 const void *watched;
@@ -70,6 +76,8 @@ void resolve()
     busy = true;
     next_malloc = reinterpret_cast<MallocFn>(dlsym(RTLD_NEXT, "malloc"));
     next_free = reinterpret_cast<FreeFn>(dlsym(RTLD_NEXT, "free"));
+    next_mmap = reinterpret_cast<MmapFn>(dlsym(RTLD_NEXT, "mmap"));
+    next_munmap = reinterpret_cast<MunmapFn>(dlsym(RTLD_NEXT, "munmap"));
     busy = false;
 }
 
@@ -119,11 +127,43 @@ extern "C" void free(void *p)
     next_free(p);
 }
 
+extern "C" void *mmap(void *addr, size_t n, int prot, int flags, int fd, off_t off)
+{
+    if (next_mmap == nullptr)
+        resolve();
+    if (armed && from_library(__builtin_return_address(0))) {
+        if (fail_maps) {
+            counts.failed++;
+            errno = ENOMEM;
+            return MAP_FAILED;
+        }
+        void *p = next_mmap(addr, n, prot, flags, fd, off);
+        if (p != MAP_FAILED)
+            counts.maps++;
+        return p;
+    }
+    return next_mmap(addr, n, prot, flags, fd, off);
+}
+
+extern "C" int munmap(void *addr, size_t n)
+{
+    if (next_munmap == nullptr)
+        resolve();
+    if (armed && from_library(__builtin_return_address(0)))
+        counts.unmaps++;
+    return next_munmap(addr, n);
+}
+
+void alloc_fail_maps(bool on)
+{
+    fail_maps = on;
+}
+
 void alloc_arm(long fail)
 {
     if (lib_ranges < 0)
         dl_iterate_phdr(find_library, nullptr);
-    counts = {0, 0, 0, -1};
+    counts = {0, 0, 0, -1, 0, 0};
     malloc_calls = 0;
     fail_at = fail;
     armed = true;

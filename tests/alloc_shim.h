@@ -2,7 +2,8 @@
 // A test-only malloc/free shim: counts the library's own calls and can make
 // the n-th of them fail.
 //
-// Linking alloc_shim.cpp into a test executable defines malloc and free in
+// Linking alloc_shim.cpp into a test executable defines malloc and free (and
+// mmap and munmap, counted and failed the same way) in
 // the executable, which the dynamic linker then prefers for every object,
 // the shared library's calls through its PLT included.  Each call forwards
 // to the next definition (the C library's, or a sanitizer's or valgrind's).
@@ -18,11 +19,17 @@ struct AllocCounts {
     long failed;  // calls made to fail
     long watch_freed_after; // mallocs counted when the watched block was
                             // freed; -1 while it has not been
+    long maps;              // mmap calls that returned memory
+    long unmaps;            // munmap calls
 };
 
 // Count the library's calls from now on; fail its fail_at-th malloc call
 // (1 for the first) and only that one, or none when fail_at is 0.
 void alloc_arm(long fail_at = 0);
+
+// While on (and armed), every mmap call of the library fails.  The library
+// maps the memory of its lookup index; malloc stays for the arena.
+void alloc_fail_maps(bool on);
 
 // Watch the block p from the next alloc_arm on: the counts then tell how
 // many of the library's mallocs had succeeded when it went back to free.
@@ -62,7 +69,7 @@ public:
 
 private:
     bool armed_ = true;
-    AllocCounts counts_ = {0, 0, 0, -1};
+    AllocCounts counts_ = {0, 0, 0, -1, 0, 0};
 };
 
 #endif

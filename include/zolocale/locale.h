@@ -12,7 +12,10 @@
 **  2. A pointer from zo_getsymbol stays valid until the next successful
 **     load or the next unload.  A failed load changes nothing.
 **  3. The catalogue directory defaults to "/usr/share/locale/".
-**  4. No locks, and a static line buffer: one thread at a time.
+**  4. No locks.  Once the record is initialised, zo_getsymbol,
+**     zo_getlocale and zo_getlocale_id may run in several threads at once
+**     (they only read); a load, an unload and zo_setlocale_env run only
+**     while no other call of this unit runs.
 **
 ** The file format, one line at a time (lines longer than 2046 bytes are
 ** read in pieces of 2046 bytes, each parsed as a line of its own):
