@@ -97,6 +97,22 @@ void he_fit_begin(HeFit *fx, HeBlock **hpp, uint32_t least);
 */
 void *he_fit_alloc(HeFit *fx, uint32_t nb);
 
+/* he_fit_alloc with its usual case, the newest block has room, written in. */
+static inline void *he_fit_take(HeFit *fx, uint32_t nb)
+{
+    uint32_t n = (nb + (uint32_t)HE_ROUNDING - 1) & ~((uint32_t)HE_ROUNDING - 1);
+    HeBlock *blk = *fx->hpp;
+    if (__builtin_expect(blk != nullptr && nb <= HE_MAX_PIECE && blk->left >= n && nb >= fx->least, 1)) {
+        char *piece = reinterpret_cast<char *>(blk) + (blk->size - blk->left);
+        blk->left -= n;
+        return piece;
+    }
+    return he_fit_alloc(fx, nb);
+}
+
+/* The chain count of every catalogue table. */
+#define ZO_CATALOG_CHAINS 211u
+
 struct SymTab;
 
 /*

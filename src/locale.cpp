@@ -20,7 +20,6 @@
 
 LocaleState gbZOLocale; /* all zero bytes until the first call needs it */
 
-#define CATALOG_CHAINS 211
 #define DEFAULT_DIR "/usr/share/locale/"
 
 /* Initialise the record on first use: zero it, set magic and directory. */
@@ -78,7 +77,7 @@ extern "C" int32_t zo_setlocale(const char *catalog, const char *locale)
         return ZO_EOPEN;
 
     HeBlock *arena = nullptr; /* the new catalogue's own arena */
-    SymTab *tabp = hsMakeTab(&arena, CATALOG_CHAINS, keyhash, keycmp);
+    SymTab *tabp = hsMakeTab(&arena, ZO_CATALOG_CHAINS, keyhash, keycmp);
     int32_t status = tabp == nullptr ? ZO_ENOMEM : zo_read_catalog(fd, tabp);
     if (status == 0) {
         /* Complete: only now does the previous catalogue go. */
