@@ -12,7 +12,7 @@
 **  2. A pointer from zo_getsymbol stays valid until the next successful
 **     load or the next unload.  A failed load changes nothing.
 **  3. The catalogue directory defaults to "/usr/share/locale/".
-**  4. No locks, and a static line buffer: one thread at a time.
+**  4. No locks, and a static read buffer: one thread at a time.
 **
 ** The file format, one line at a time (lines longer than 2046 bytes are
 ** read in pieces of 2046 bytes, each parsed as a line of its own):
