@@ -6,6 +6,7 @@
 // block by block and piece by piece; a pointer is compared as the block it
 // points into and its offset there.
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -148,6 +149,22 @@ void expect_same(HeBlock *got_arena, SymTab *got, HeBlock *want_arena, SymTab *w
     }
 }
 
+// Leave malloc's free memory dirty where the next arena blocks will come
+// from, so that a byte the loader should zero and does not shows.
+void dirty_free_memory()
+{
+    std::vector<void *> blocks;
+    for (int i = 0; i < 64; i++) {
+        void *p = malloc(HE_BLOCK_MIN);
+        if (p == nullptr)
+            break;
+        memset(p, 0xA5, HE_BLOCK_MIN);
+        blocks.push_back(p);
+    }
+    for (void *p : blocks)
+        free(p);
+}
+
 // Test files.  Keys are distinct unless a case wants duplicates.
 std::string line(const std::string &key, const std::string &value, const char *end = "\n")
 {
@@ -256,6 +273,7 @@ TEST(LoaderDiff, ArenaAndTableAsThePlainPathBuildsThem)
         dir.write("t", "xx", c.bytes);
         Reference ref;
         ASSERT_TRUE(ref.load(dir.file("t", "xx")));
+        dirty_free_memory();
         ASSERT_EQ(zo_setlocale("t", "xx"), 0);
         expect_same(gbZOLocale.arena, gbZOLocale.table, ref.arena, ref.table);
         check_catalogue();
