@@ -26,7 +26,7 @@
 ** load runs, and loads are made one at a time.
 */
 static char chunk[CHUNK + 1 + ZO_PIECE_SLACK]; /* a NUL after the last piece, and
-                                                  the slack of the word searches */
+                                                  the slack of the block searches */
 static HeFit fit;
 
 /* The part of chunk still to be cut, and whether the file has ended. */
@@ -62,7 +62,7 @@ static int refill(Cutter *c)
 /* Index of the first line feed of the span bytes at s, or span. */
 static inline size_t find_lf(const char *s, size_t span)
 {
-#if ZO_WORD_SCAN
+#if ZO_BLOCK_SCAN
     for (size_t i = 0; i < span; i += ZO_SCAN_STEP) {
         uint64_t hit = zo_hits_eq(s + i, '\n');
         if (hit != 0) {

@@ -57,7 +57,7 @@ extern "C" enum ZoLineKind zo_parse_line(const char *line, ZoLine *out)
     return ZO_LINE_ENTRY;
 }
 
-#if ZO_WORD_SCAN
+#if ZO_BLOCK_SCAN
 /* The first c, or NUL, from s on. */
 static inline const char *find(const char *s, char c)
 {
@@ -65,7 +65,7 @@ static inline const char *find(const char *s, char c)
     return s + zo_first_of(s, u, u);
 }
 
-/* zo_parse_line step by step, each search a word at a time. */
+/* zo_parse_line step by step, each search a block at a time. */
 extern "C" enum ZoLineKind zo_parse_piece(const char *line, ZoLine *out)
 {
     if (line[0] == '#')
@@ -114,6 +114,7 @@ extern "C" enum ZoLineKind zo_parse_piece(const char *line, ZoLine *out)
     out->valuelen = valuelen;
     return ZO_LINE_ENTRY;
 }
+
 extern "C" size_t zo_parse_usual(const char *text, ZoLine *out)
 {
     unsigned char c = static_cast<unsigned char>(text[0]);

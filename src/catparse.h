@@ -68,7 +68,7 @@ __attribute__((visibility("hidden"))) enum ZoLineKind zo_parse_line(const char *
 */
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#define ZO_WORD_SCAN 1
+#define ZO_BLOCK_SCAN 1
 #define ZO_SCAN_STEP 16
 #define ZO_SCAN_BITS 0
 
@@ -93,7 +93,7 @@ static inline uint64_t zo_hits_nul_or(const char *p, unsigned char a, unsigned c
 }
 #elif defined(__aarch64__) && defined(__ARM_NEON)
 #include <arm_neon.h>
-#define ZO_WORD_SCAN 1
+#define ZO_BLOCK_SCAN 1
 #define ZO_SCAN_STEP 16
 #define ZO_SCAN_BITS 2
 
@@ -117,7 +117,7 @@ static inline uint64_t zo_hits_nul_or(const char *p, unsigned char a, unsigned c
     return zo_narrow(eq);
 }
 #elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#define ZO_WORD_SCAN 1
+#define ZO_BLOCK_SCAN 1
 #define ZO_SCAN_STEP 8
 #define ZO_SCAN_BITS 3
 
@@ -149,10 +149,10 @@ static inline uint64_t zo_hits_nul_or(const char *p, unsigned char a, unsigned c
            zo_zero_bytes(w ^ (0x0101010101010101ull * b));
 }
 #else
-#define ZO_WORD_SCAN 0
+#define ZO_BLOCK_SCAN 0
 #endif
 
-#if ZO_WORD_SCAN
+#if ZO_BLOCK_SCAN
 /* Index of the first byte from s that is NUL, a or b (b may equal a). */
 static inline size_t zo_first_of(const char *s, unsigned char a, unsigned char b)
 {
@@ -170,7 +170,7 @@ static inline size_t zo_first_of(const char *s, unsigned char a, unsigned char b
 /*
 ** zo_parse_line with the same result and the same *out, found in one pass
 ** over the usual line (an unquoted key and an unquoted value).  Whole
-** words are read at a time: the ZO_PIECE_SLACK bytes after the line's
+** blocks are read at a time: the ZO_PIECE_SLACK bytes after the line's
 ** first NUL must be readable.
 */
 __attribute__((visibility("hidden"))) enum ZoLineKind zo_parse_piece(const char *line,

@@ -118,7 +118,7 @@ TEST(UsualLine, CutsTheFirstPieceAndParsesItAsTheLineParser)
             EXPECT_EQ(got.value - p.text, want.value - q.text) << what;
             EXPECT_EQ(got.valuelen, want.valuelen) << what;
         }
-#if ZO_WORD_SCAN
+#if ZO_BLOCK_SCAN
     EXPECT_GT(taken, 100) << "usual lines should be taken";
 #endif
 }
