@@ -281,14 +281,73 @@ TEST(LoaderDiff, ArenaAndTableAsThePlainPathBuildsThem)
 }
 
 // A file cut at every length: each final piece, with or without its line
-// feed, is read as the plain path reads it.
+// feed, is read as the plain path reads it.  Longest first, so that what
+// a longer load left behind the end of a shorter file is the very text
+// that file lacks.
 TEST(LoaderDiff, EveryCutOfAFile)
 {
-    std::string file = crlf_and_format() + with_nul_bytes() + line("tail", std::string(2050, 't'));
+    std::string file = line("long", std::string(2050, 'l')) + with_nul_bytes() + crlf_and_format();
     CatalogDir dir;
-    for (size_t n = 0; n <= file.size(); n += n < 200 ? 1 : 97) {
+    for (size_t cut = 0; cut <= file.size(); cut += cut < 400 ? 1 : 97) {
+        size_t n = file.size() - cut;
         SCOPED_TRACE(n);
         dir.write("t", "xx", file.substr(0, n));
+        Reference ref;
+        ASSERT_TRUE(ref.load(dir.file("t", "xx")));
+        ASSERT_EQ(zo_setlocale("t", "xx"), 0);
+        expect_same(gbZOLocale.arena, gbZOLocale.table, ref.arena, ref.table);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The same lines shifted by one byte at a time: wherever the file is read
+// in chunks, each chunk end falls at every place in some line (inside a
+// CR LF, just before a line feed, inside a long line) in one of the files.
+TEST(LoaderDiff, LinesAtEveryPlaceOfAChunkEnd)
+{
+    std::string body;
+    for (int i = 0; body.size() < 40000; i++) {
+        const char *end = i % 3 == 0 ? "\r\n" : "\n";
+        body += line("k" + std::to_string(i), std::string(size_t(i % 23), 'v'), end);
+        if (i % 97 == 0)
+            body += line("long" + std::to_string(i), std::string(2100, 'L'));
+    }
+    CatalogDir dir;
+    for (size_t shift = 0; shift < 40; shift++) {
+        SCOPED_TRACE(shift);
+        dir.write("t", "xx", std::string(shift, '#') + "\n" + body);
+        Reference ref;
+        ASSERT_TRUE(ref.load(dir.file("t", "xx")));
+        ASSERT_EQ(zo_setlocale("t", "xx"), 0);
+        expect_same(gbZOLocale.arena, gbZOLocale.table, ref.arena, ref.table);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// What a load leaves in its read buffer never reaches the next one: a file
+// that ends without a line feed, read after one whose text goes on there.
+TEST(LoaderDiff, NothingOfTheLoadBefore)
+{
+    static const struct {
+        const char *before, *file;
+    } rows[] = {
+        {"a=1\nb=22222222222222222222\nc=3\n", "a=1\nb=2"},
+        {"a=1\nb=2\r\nc=3\n", "a=1\nb=2\r"},
+        {"key=value\n", "k"},
+        {"k=v\n", ""},
+    };
+    CatalogDir dir;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.file);
+        dir.write("t", "before", r.before);
+        dir.write("t", "xx", r.file);
+        ASSERT_EQ(zo_setlocale("t", "before"), 0);
         Reference ref;
         ASSERT_TRUE(ref.load(dir.file("t", "xx")));
         ASSERT_EQ(zo_setlocale("t", "xx"), 0);
