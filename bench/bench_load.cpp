@@ -7,7 +7,7 @@
 ** '=' (comments and lines without '=' skipped).
 **
 ** Names: load/CATALOGUE/IMPL, IMPL one of zo, fgets, ifstream.  Counters:
-** lines (per file), and bytes_per_file_byte: for zo the arena's
+** lines and file_bytes (per file), and bytes_per_file_byte: for zo the arena's
 ** he_total_size, for ifstream what the map and its strings took from
 ** malloc (a counting allocator), each divided by the file's size.
 */
@@ -99,6 +99,7 @@ void load_zo(benchmark::State &state, std::string name)
         }
     state.SetItemsProcessed(state.iterations() * int64_t(st.lines));
     state.counters["lines"] = double(st.lines);
+    state.counters["file_bytes"] = double(st.bytes);
     state.counters["bytes_per_file_byte"] =
         double(he_total_size(gbZOLocale.arena)) / double(st.bytes);
     zo_setlocale(nullptr, nullptr);

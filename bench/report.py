@@ -2,10 +2,14 @@
 # SPDX-License-Identifier: MIT
 """Print the ratio table from Google Benchmark JSON results.
 
-    report.py [--compiler TEXT] [--build-type T] RESULTS.json...
+    report.py [--compiler TEXT] [--build-type T] [--warm LOADS.json]
+              [--plot-dir DIR] RESULTS.json...
 
 Each time is the median over the repetitions (or the single run).  Each
 ratio is ours over the named peer or floor: below 1 means ours is faster.
+--warm names a second run of bench_load made with malloc keeping freed
+memory; --plot-dir writes the figures of the pictures there (plots.gp
+draws them).
 """
 import argparse
 import datetime
@@ -76,10 +80,62 @@ class Table:
             print("| " + " | ".join(r) + " |")
 
 
+def load_goals(goal, ratio, real, what):
+    """The load goals: the geometric mean over the real catalogues, and every one."""
+    over = [x for x in real if x in ratio]
+    if over:
+        goal(f"load{what}: zo/fgets floor, geometric mean over the real catalogues",
+             geomean([ratio[x] for x in over]), 1.0)
+    if ratio:
+        worst = max(ratio, key=ratio.get)
+        goal(f"load{what}: zo/fgets floor on every catalogue (worst: {worst})", ratio[worst], 1.5)
+
+
+def write_plot_data(outdir, t, c, cats, load_cats, warm, before):
+    """lookup_syn.dat, lookup_real.dat: entries, the six lookup times (ns)
+    and those of zo in the earlier run; load.dat: file bytes and time per
+    line (ns) of zo, the fgets floor, ifstream+umap, zo and the floor with
+    malloc keeping freed memory, and zo in the earlier run.  Rows in
+    ascending size; NaN where a figure is missing."""
+    os.makedirs(outdir, exist_ok=True)
+    nan = float("nan")
+    cols = [(k, i) for i in ("zo", "gettext", "umap") for k in ("hit", "miss")]
+    for kind, keep in (("syn", lambda x: x.startswith("syn")), ("real", lambda x: not x.startswith("syn"))):
+        rows = []
+        for cat in cats:
+            vals = [t.get(f"{k}/{cat}/{i}") for k, i in cols]
+            if keep(cat) and None not in vals:
+                vals += [before.get(f"{k}/{cat}/zo", nan) for k in ("hit", "miss")]
+                rows.append((int(c[f"hit/{cat}/zo"].get("entries", 0)), cat, vals))
+        with open(os.path.join(outdir, f"lookup_{kind}.dat"), "w") as f:
+            f.write("# entries " + " ".join(f"{i}_{k}" for k, i in cols) +
+                    " zo_hit_before zo_miss_before catalogue\n")
+            for n, cat, vals in sorted(rows):
+                f.write(f"{n} " + " ".join(f"{v:.3f}" for v in vals) + f" {cat}\n")
+    rows = []
+    for cat in load_cats:
+        vals = [t.get(f"load/{cat}/{i}") for i in ("zo", "fgets", "ifstream")]
+        if None in vals:
+            continue
+        vals += [warm.get(f"load/{cat}/{i}", nan) for i in ("zo", "fgets")]
+        vals.append(before.get(f"load/{cat}/zo", nan))
+        lines = c[f"load/{cat}/zo"].get("lines", 1)
+        rows.append((int(c[f"load/{cat}/zo"].get("file_bytes", 0)), cat, [v / lines for v in vals]))
+    with open(os.path.join(outdir, "load.dat"), "w") as f:
+        f.write("# file_bytes zo fgets ifstream zo_warm fgets_warm zo_before catalogue\n")
+        for n, cat, vals in sorted(rows):
+            f.write(f"{n} " + " ".join(f"{v:.3f}" for v in vals) + f" {cat}\n")
+    with open(os.path.join(outdir, "have.gp"), "w") as f:
+        f.write(f"warm = {1 if warm else 0}\nbefore = {1 if before else 0}\n")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--compiler", default="unknown")
     ap.add_argument("--build-type", default="unknown")
+    ap.add_argument("--warm")
+    ap.add_argument("--plot-dir")
+    ap.add_argument("--before", help="an earlier run's results directory, drawn beside this one")
     ap.add_argument("results", nargs="+")
     args = ap.parse_args()
     t, c, ctx = load(args.results)
@@ -124,28 +180,52 @@ def main():
             goal(f"lookup {'hits' if kind == 'hit' else 'misses'}: zo/gettext, geometric mean over the {which}", gm,
                  0.33 if kind == "hit" else 0.15)
 
+    load_cats = []
+    for name in t:
+        parts = name.split("/")
+        if parts[0] == "load" and parts[2] == "zo" and parts[1] not in load_cats:
+            load_cats.append(parts[1])
+
     tab = Table("Loads (time per line) and memory (bytes per catalogue byte)",
                 ["catalogue", "lines", "zo", "fgets floor", "zo/fgets", "ifstream+umap",
                  "zo/ifstream", "zo arena B/B", "umap B/B"])
-    worst = None
-    for name in t:
-        parts = name.split("/")
-        if parts[0] != "load" or parts[2] != "zo":
-            continue
-        cat = parts[1]
+    load_ratio = {}
+    for cat in load_cats:
+        name = f"load/{cat}/zo"
         zo, fl, ifs = (t.get(f"load/{cat}/{i}") for i in ("zo", "fgets", "ifstream"))
         if zo is None or fl is None or ifs is None:
             continue
         lines = c[name].get("lines", 1)
-        r = zo / fl
-        worst = max(worst or 0, r)
-        tab.add(cat, int(lines), fmt_ns(zo / lines), fmt_ns(fl / lines), f"{r:.2f}",
+        load_ratio[cat] = zo / fl
+        tab.add(cat, int(lines), fmt_ns(zo / lines), fmt_ns(fl / lines), f"{zo / fl:.2f}",
                 fmt_ns(ifs / lines), f"{zo / ifs:.2f}",
                 f"{c[name].get('bytes_per_file_byte', float('nan')):.2f}",
                 f"{c[f'load/{cat}/ifstream'].get('bytes_per_file_byte', float('nan')):.2f}")
     tab.print()
-    if worst is not None:
-        goal("load: zo/fgets floor on every catalogue (worst)", worst, 1.8)
+    load_goals(goal, load_ratio, real, "")
+
+    warm_ratio = {}
+    if args.warm:
+        wt, wc, _ = load([args.warm])
+        tab = Table("Loads with malloc keeping freed memory (time per line)",
+                    ["catalogue", "lines", "zo", "fgets floor", "zo/fgets"])
+        for cat in load_cats:
+            zo, fl = wt.get(f"load/{cat}/zo"), wt.get(f"load/{cat}/fgets")
+            if zo is None or fl is None:
+                continue
+            lines = wc[f"load/{cat}/zo"].get("lines", 1)
+            warm_ratio[cat] = zo / fl
+            tab.add(cat, int(lines), fmt_ns(zo / lines), fmt_ns(fl / lines), f"{zo / fl:.2f}")
+        tab.print()
+        load_goals(goal, warm_ratio, real, ", malloc keeping freed memory")
+
+    if args.plot_dir:
+        warm = load([args.warm])[0] if args.warm else {}
+        before = {}
+        if args.before:
+            before = load([os.path.join(args.before, f) for f in sorted(os.listdir(args.before))
+                           if f.startswith("bench_") and f.endswith(".json")])[0]
+        write_plot_data(args.plot_dir, t, c, cats, load_cats, warm, before)
 
     for group, what in (("arena", "malloc keeping freed memory"),):
         tab = Table(f"Arena: N pieces of 8..64 bytes, then release, {what} (time per piece)",

@@ -56,3 +56,98 @@ extern "C" enum ZoLineKind zo_parse_line(const char *line, ZoLine *out)
     out->valuelen = valuelen;
     return ZO_LINE_ENTRY;
 }
+
+#if ZO_BLOCK_SCAN
+/* The first c, or NUL, from s on. */
+static inline const char *find(const char *s, char c)
+{
+    unsigned char u = static_cast<unsigned char>(c);
+    return s + zo_first_of(s, u, u);
+}
+
+/* zo_parse_line step by step, each search a block at a time. */
+extern "C" enum ZoLineKind zo_parse_piece(const char *line, ZoLine *out)
+{
+    if (line[0] == '#')
+        return ZO_LINE_COMMENT;
+    const char *p = line;
+    while (zo_is_space(static_cast<unsigned char>(*p)))
+        p++;
+    if (*p == '\0')
+        return ZO_LINE_BLANK;
+
+    const char *key, *sep;
+    size_t keylen;
+    if (zo_is_quote(*p)) {
+        key = p + 1;
+        const char *close = find(key, *p);
+        if (*close == '\0')
+            return ZO_LINE_KEY_UNCLOSED;
+        sep = find(close + 1, '=');
+        if (*sep == '\0')
+            return ZO_LINE_NO_SEPARATOR_AFTER_KEY;
+        keylen = static_cast<size_t>(close - key);
+    } else {
+        key = p;
+        sep = find(key, '=');
+        if (*sep == '\0')
+            return ZO_LINE_NO_SEPARATOR;
+        keylen = static_cast<size_t>(sep - key);
+    }
+    if (keylen == 0)
+        return ZO_LINE_EMPTY_KEY;
+
+    const char *value = sep + 1;
+    size_t valuelen;
+    if (zo_is_quote(*value)) {
+        const char *close = find(value + 1, *value);
+        if (*close == '\0')
+            return ZO_LINE_VALUE_UNCLOSED;
+        value++;
+        valuelen = static_cast<size_t>(close - value);
+    } else {
+        valuelen = zo_first_of(value, '\r', '\n');
+    }
+    out->key = key;
+    out->keylen = keylen;
+    out->value = value;
+    out->valuelen = valuelen;
+    return ZO_LINE_ENTRY;
+}
+
+extern "C" size_t zo_parse_usual(const char *text, ZoLine *out)
+{
+    unsigned char c = static_cast<unsigned char>(text[0]);
+    if (c == '#' || c == '=' || c == '\0' || zo_is_space(c) || zo_is_quote(static_cast<char>(c)))
+        return 0;
+    /* Up to '=': a line feed first means no separator, which is not usual. */
+    size_t keylen = zo_first_of(text, '=', '\n');
+    if (text[keylen] != '=')
+        return 0;
+    const char *value = text + keylen + 1;
+    if (zo_is_quote(*value))
+        return 0;
+    size_t valuelen = zo_first_of(value, '\r', '\n');
+    size_t end = keylen + 1 + valuelen; /* the byte that ends the value */
+    if (text[end] == '\r' && text[end + 1] == '\n')
+        end++;
+    else if (text[end] != '\n')
+        return 0;
+    out->key = text;
+    out->keylen = keylen;
+    out->value = value;
+    out->valuelen = valuelen;
+    return end + 1;
+}
+#else
+/* Elsewhere the piece is parsed as a line, and no line is usual. */
+extern "C" enum ZoLineKind zo_parse_piece(const char *piece, ZoLine *out)
+{
+    return zo_parse_line(piece, out);
+}
+
+extern "C" size_t zo_parse_usual(const char *, ZoLine *)
+{
+    return 0;
+}
+#endif

@@ -50,6 +50,79 @@ extern "C" [[noreturn]] void __assert_fail(const char *assertion, const char *fi
 #define HE_MAX_PIECE (HE_BLOCK_MAX - HE_HEADER)
 
 /*
+** Add a new newest block to the arena *hpp that holds nb bytes (at most
+** HE_MAX_PIECE), its size chosen as for he_alloc.  0, or HE_ENOMEM with
+** the arena unchanged.
+*/
+int32_t he_add_block(HeBlock **hpp, uint32_t nb);
+
+/*
+** First fit with an index, for an arena that one caller fills alone.
+**
+** he_fit_alloc picks exactly the block that he_alloc would pick (the newest
+** block with room, or a new one) without walking every block.  The newest
+** block is tried first, as he_alloc does.  Older blocks are the leaves of a
+** max tree over their free counts, oldest on the left, so the newest older
+** block with room is one descent away.  A block with fewer than `least`
+** bytes free is dead: no request of the caller can ever fit it, so it can
+** leave the index.  When the leaves run out, dead blocks go and the oldest
+** live ones move to the tail, the rest of the list behind the leaves, whose
+** largest free count is kept exact so that it is walked only when it does
+** hold a fit.
+**
+** The arena must be changed by nothing else between he_fit_begin and the
+** last he_fit_alloc.  The record uses no memory beyond itself.
+*/
+#define HE_FIT_LEAVES 64 /* a power of two */
+typedef struct HeFit {
+    HeBlock **hpp;                  /* the arena being filled */
+    uint32_t least;                 /* every request is at least this many bytes */
+    uint32_t count;                 /* leaves in use; the last is the newest block */
+    HeBlock *leaf[HE_FIT_LEAVES];   /* indexed blocks, oldest first */
+    uint32_t most[2 * HE_FIT_LEAVES]; /* max tree: node 1 the root, leaf i at
+                                       HE_FIT_LEAVES + i; the newest block's
+                                       leaf holds 0, it is tried directly */
+    HeBlock *tail;                  /* newest block older than every leaf, or null */
+    uint32_t tail_most;             /* largest free count from tail on */
+} HeFit;
+
+/* Start indexing the arena *hpp (empty or not) for requests of least bytes or more. */
+void he_fit_begin(HeFit *fx, HeBlock **hpp, uint32_t least);
+
+/*
+** he_alloc(fx->hpp, &piece, nb, 0) with the same block chosen, the same
+** piece carved and the same block added: the piece, or null when no
+** memory can be had (arena unchanged) or nb exceeds the largest piece.
+** nb is at least fx->least.
+*/
+void *he_fit_alloc(HeFit *fx, uint32_t nb);
+
+/* he_fit_alloc with its usual case, the newest block has room, written in. */
+static inline void *he_fit_take(HeFit *fx, uint32_t nb)
+{
+    uint32_t n = (nb + (uint32_t)HE_ROUNDING - 1) & ~((uint32_t)HE_ROUNDING - 1);
+    HeBlock *blk = *fx->hpp;
+    if (__builtin_expect(blk != nullptr && nb <= HE_MAX_PIECE && blk->left >= n && nb >= fx->least, 1)) {
+        char *piece = reinterpret_cast<char *>(blk) + (blk->size - blk->left);
+        blk->left -= n;
+        return piece;
+    }
+    return he_fit_alloc(fx, nb);
+}
+
+/* The chain count of every catalogue table. */
+#define ZO_CATALOG_CHAINS 211u
+
+struct SymTab;
+
+/*
+** Read the catalogue file open on fd to its end into the empty catalogue
+** table tabp, whose arena the load has to itself.  0 at the end of the
+** file; ZO_ENOMEM when an entry cannot be had; ZO_EOPEN on a read error.
+*/
+int32_t zo_read_catalog(int fd, struct SymTab *tabp);
+
+/*
 ** The catalogue's lookup index (catindex.cpp): open addressing over a hash
 ** of the whole key, beside the chains of one catalogue table.  It maps each
 ** distinct key to the entry that the chain walk finds for it (the newest of

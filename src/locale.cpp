@@ -8,10 +8,11 @@
 ** a failed load leaves the previous catalogue, and every pointer into it,
 ** in force.
 */
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
-#include "catparse.h"
 #include "internal.h"
 #include "zolocale/hash.h"
 #include "zolocale/heap.h"
@@ -19,10 +20,6 @@
 
 LocaleState gbZOLocale; /* all zero bytes until the first call needs it */
 
-/* Lines are read here, one piece of at most 2046 bytes at a time. */
-static char linebuf[ZO_LINE_BUFFER];
-
-#define CATALOG_CHAINS 211
 #define DEFAULT_DIR "/usr/share/locale/"
 
 /* Initialise the record on first use: zero it, set magic and directory. */
@@ -47,45 +44,6 @@ static int32_t locale_id(const char *locale)
     for (int i = 0; i < 5 && locale[i] != '\0'; i++)
         b[i] = static_cast<unsigned char>(locale[i]) & 0x7fu;
     return static_cast<int32_t>((((b[0] + b[1] * 128 + b[3]) * 128) + b[4]) * 128);
-}
-
-/* Carve one entry holding copies of both texts and link it. */
-static int32_t add_entry(SymTab *tabp, const ZoLine *ln)
-{
-    size_t nb = sizeof(MsgEntry) + ln->keylen + 1 + ln->valuelen + 1;
-    nb = (nb + HE_ROUNDING - 1) / HE_ROUNDING * HE_ROUNDING;
-    MsgEntry *e = static_cast<MsgEntry *>(hsNewSym(tabp, static_cast<int32_t>(nb)));
-    if (e == nullptr)
-        return ZO_ENOMEM;
-    char *key = reinterpret_cast<char *>(e + 1);
-    char *value = key + ln->keylen + 1;
-    memcpy(key, ln->key, ln->keylen);
-    key[ln->keylen] = '\0';
-    memcpy(value, ln->value, ln->valuelen);
-    value[ln->valuelen] = '\0';
-    e->key = key;
-    e->value = value;
-    hsAddSym(tabp, e);
-    return 0;
-}
-
-/*
-** Read every line of fp into tabp.  Returns 0 at end of file, ZO_ENOMEM
-** when an entry cannot be had, ZO_EOPEN on a read error: a catalogue that
-** could not be read to its end is not installed.
-*/
-static int32_t read_lines(FILE *fp, SymTab *tabp)
-{
-    while (!feof(fp)) {
-        if (fgets(linebuf, ZO_LINE_LIMIT, fp) == nullptr)
-            break;
-        ZoLine ln;
-        if (zo_parse_line(linebuf, &ln) != ZO_LINE_ENTRY)
-            continue; /* comments, blank and malformed lines */
-        if (add_entry(tabp, &ln) != 0)
-            return ZO_ENOMEM;
-    }
-    return ferror(fp) ? ZO_EOPEN : 0;
 }
 
 /* Release the current catalogue; the record is not initialised for it. */
@@ -115,13 +73,13 @@ extern "C" int32_t zo_setlocale(const char *catalog, const char *locale)
 
     char path[256]; /* dir "/" catalog "." locale, cut at 255 bytes */
     snprintf(path, sizeof path, "%s/%s.%s", gbZOLocale.dir, catalog, locale);
-    FILE *fp = fopen(path, "rb");
-    if (fp == nullptr)
+    int fd = open(path, O_RDONLY);
+    if (fd < 0)
         return ZO_EOPEN;
 
     HeBlock *arena = nullptr; /* the new catalogue's own arena */
-    SymTab *tabp = hsMakeTab(&arena, CATALOG_CHAINS, keyhash, keycmp);
-    int32_t status = tabp == nullptr ? ZO_ENOMEM : read_lines(fp, tabp);
+    SymTab *tabp = hsMakeTab(&arena, ZO_CATALOG_CHAINS, keyhash, keycmp);
+    int32_t status = tabp == nullptr ? ZO_ENOMEM : zo_read_catalog(fd, tabp);
     if (status == 0) {
         /* Complete: only now does the previous catalogue go. */
         he_free(gbZOLocale.arena);
@@ -134,7 +92,7 @@ extern "C" int32_t zo_setlocale(const char *catalog, const char *locale)
         gbZOLocale.name[sizeof gbZOLocale.name - 1] = '\0';
         gbZOLocale.id = locale_id(locale);
     }
-    fclose(fp);
+    close(fd);
     he_free(arena); /* a failed load's arena; null after success */
     return status;
 }
