@@ -153,6 +153,7 @@ const Pair pairs[] = {
     {"%ls", "%S", Problem::none, 0, true},
     {"%d %m", "%d", Problem::none, 0, true},
     {"%m: %s", "%s (%m)", Problem::none, 0, true},
+    {"%*m", "%d %m", Problem::none, 0, true}, // the width of %*m is an argument
     {"%d%%", "%d %%", Problem::none, 0, true},
     {"%d %s", "%2$s %1$d", Problem::none, 0, true},
     {"%1$s %2$s", "%s %s", Problem::none, 0, true},
@@ -187,6 +188,7 @@ const Pair pairs[] = {
     {"%d %s", "%d", Problem::missing, 2, true},
     {"%*d", "%d", Problem::missing, 2, true},
     {"%.*d", "%d", Problem::missing, 2, true},
+    {"%d %*m", "%d %m", Problem::missing, 2, true},
     {"%d %d", "%2$d", Problem::missing, 1, true},
     {"%s", "", Problem::missing, 1, true},
     // The value reads more than the key gives.

@@ -19,7 +19,8 @@
 **     ".", ".digits", ".*" or ".*N$", length hh h l ll L q j z Z t and conv
 **     one of d i o u x X e E f F g G a A c s p n C S m %.  "%%" is a
 **     literal percent sign and only that spelling is; "%m" prints the
-**     error text of errno and reads no argument.
+**     error text of errno and reads no argument (but a "*" width or
+**     precision of its own).
 **  3. Arguments are compared by the type a conversion reads, so d and i
 **     agree, o u x X agree, all floating conversions agree, and C is lc,
 **     S is ls, q and L are ll on integers, Z is z.  Signedness and length
@@ -94,8 +95,11 @@ struct Directive {
 
     // Whether any part of it is numbered ("%N$", "*N$").
     constexpr bool numbered() const noexcept { return pos != 0 || width_pos != 0 || prec_pos != 0; }
-    // Whether it reads no argument and so fits any text.
-    constexpr bool neutral() const noexcept { return conv == '%' || conv == 'm'; }
+    // Whether it reads no argument and so fits any text ("%*m" reads its width).
+    constexpr bool neutral() const noexcept
+    {
+        return conv == '%' || (conv == 'm' && !width_star && !prec_star);
+    }
     // Its text, within the text it came from.
     constexpr std::string_view text(std::string_view in) const noexcept
     {
@@ -321,7 +325,8 @@ constexpr Shape shape(std::string_view text) noexcept
                 sh.args = d.prec_pos > sh.args ? d.prec_pos : sh.args;
             } else {
                 seen_unnumbered = true;
-                sh.args += (d.width_star ? 1 : 0) + (d.prec_star ? 1 : 0) + 1;
+                sh.args += (d.width_star ? 1 : 0) + (d.prec_star ? 1 : 0) +
+                           (d.type.kind != Kind::none ? 1 : 0);
             }
         }
         if (sh.ok && (!good || (sh.numbered && seen_unnumbered))) {
@@ -391,7 +396,7 @@ class Args {
             else if (part == 2 && d_.prec_star)
                 s.type = Type{Kind::sint, Size::none}, s.role = Role::precision;
             else if (part == 3)
-                s.type = d_.type, s.role = Role::conversion; // never none: load() skips %% and %m
+                s.type = d_.type, s.role = Role::conversion; // none for "%*m": read on
         }
         return s;
     }
