@@ -234,11 +234,11 @@ TEST(PoRead, CharsetErrors)
     EXPECT_FALSE(zocat::po::read(header_for("NO-SUCH-CHARSET"), &v, &err));
     EXPECT_EQ(err.line, 1u);
     EXPECT_EQ(err.text, "unknown charset 'NO-SUCH-CHARSET' in the header's Content-Type");
-    if (have_charset("EUC-JP")) {
-        std::string bad = header_for("EUC-JP") + "msgid \"k\"\nmsgstr \"\xa4\"\n";
+    if (have_charset("SHIFT_JIS")) { // 0xa0 is no character of it
+        std::string bad = header_for("SHIFT_JIS") + "msgid \"k\"\nmsgstr \"\xa0\"\n";
         EXPECT_FALSE(zocat::po::read(bad, &v, &err));
         EXPECT_EQ(err.line, 5u);
-        EXPECT_EQ(err.text, "bytes not valid in the charset EUC-JP");
+        EXPECT_EQ(err.text, "bytes not valid in the charset SHIFT_JIS");
     }
 }
 

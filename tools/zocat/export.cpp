@@ -116,6 +116,21 @@ struct Reporter {
     }
 };
 
+/* Report the key (and, unless for a template, the value) of e where it is not UTF-8. */
+void check_utf8(const Entry &e, bool is_template, Reporter &rep)
+{
+    Utf8Fault f;
+    const std::string tail = ": its bytes are written as octal escapes";
+    if (!utf8_valid(e.key.data(), e.key.size(), &f))
+        rep.report(e.line, "warning", "the key " + shown(e.key) +
+                                          format(" is not valid UTF-8 (%s at byte offset %zu)",
+                                                 f.what, f.offset) + tail);
+    if (!is_template && !utf8_valid(e.value.data(), e.value.size(), &f))
+        rep.report(e.line, "warning", "the value of " + shown(e.key) +
+                                          format(" is not valid UTF-8 (%s at byte offset %zu)",
+                                                 f.what, f.offset) + tail);
+}
+
 /* The PO entry of e, reporting what PO cannot carry as it is. */
 po::Message message_of(const Entry &e, const char *path, bool is_template, Reporter &rep)
 {
@@ -125,15 +140,7 @@ po::Message message_of(const Entry &e, const char *path, bool is_template, Repor
         m.flags.push_back("c-format");
     m.msgid = e.key;
     m.msgstr.push_back(is_template ? "" : e.value);
-    for (const auto &[text, what] : {std::make_pair(&e.key, "key"), std::make_pair(&e.value, "value")}) {
-        Utf8Fault f;
-        if ((!is_template || text == &e.key) && !utf8_valid(text->data(), text->size(), &f))
-            rep.report(e.line, "warning",
-                       format("the %s ", what) + (text == &e.key ? shown(e.key) : "of " + shown(e.key)) +
-                           format(" is not valid UTF-8 (%s at byte offset %zu): "
-                                  "its bytes are written as octal escapes",
-                                  f.what, f.offset));
-    }
+    check_utf8(e, is_template, rep);
     if (is_template)
         return m;
     if (e.value.empty()) {
