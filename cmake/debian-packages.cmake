@@ -5,7 +5,7 @@
 #  1. `cmake --install --component C --prefix /usr --strip` into the
 #     staging tree BUILD/deb/debian/PACKAGE, plus the copyright file and
 #     changelog.Debian.gz under usr/share/doc/PACKAGE and the lintian
-#     overrides of packaging/lintian-overrides;
+#     overrides of packaging/lintian-overrides, when it names any;
 #  2. for the library: its symbols file, checked by dpkg-gensymbols -c4
 #     (a name exported but not listed, or listed but missing, fails), the
 #     shlibs file and the ldconfig trigger;
@@ -58,8 +58,13 @@ function(stage pkg component)
       OUTPUT_QUIET)
   file(COPY ${zo_deb_dir}/copyright ${zo_deb_dir}/changelog.Debian.gz
        DESTINATION ${dir}/usr/share/doc/${pkg})
-  file(MAKE_DIRECTORY ${dir}/usr/share/lintian/overrides)
-  file(COPY_FILE ${zo_pkg_src}/lintian-overrides ${dir}/usr/share/lintian/overrides/${pkg})
+  # Shipped only while it names a tag: an override file without one would
+  # be noise in every package.
+  file(STRINGS ${zo_pkg_src}/lintian-overrides tags REGEX "^[^#]")
+  if(tags)
+    file(MAKE_DIRECTORY ${dir}/usr/share/lintian/overrides)
+    file(COPY_FILE ${zo_pkg_src}/lintian-overrides ${dir}/usr/share/lintian/overrides/${pkg})
+  endif()
   file(MAKE_DIRECTORY ${dir}/DEBIAN)
   run(COMMAND chmod -R u=rwX,go=rX ${dir})
 endfunction()
