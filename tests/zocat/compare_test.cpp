@@ -149,20 +149,12 @@ TEST_F(Workflow, CompareSeveralCataloguesAndFilesItCannotRead)
                      "de: 1 of 2 keys translated (50.0 %), 1 missing, 0 obsolete, 0 format errors\n");
     EXPECT_EQ(r.err, "zocat: missing: cannot open: No such file or directory\n");
     EXPECT_EQ(r.status, 2);
-    const struct {
-        const char *args;
-        const char *err;
-    } failures[] = {
+    static const Failure failures[] = {
         {"compare missing.cat fr", "zocat: missing.cat: cannot open: No such file or directory\n"},
         {"compare sub fr", "zocat: sub: cannot read: Is a directory\n"},
         {"compare t.cat", "zocat compare: missing operand (try 'zocat compare --help')\n"},
     };
-    for (const auto &f : failures) {
-        r = zocat(f.args);
-        EXPECT_EQ(r.err, f.err) << f.args;
-        EXPECT_EQ(r.out, "") << f.args;
-        EXPECT_EQ(r.status, 2) << f.args;
-    }
+    expect_failures(failures);
     r = zocat("compare bad.pot fr");
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("bad.pot:2: error: "), std::string::npos) << r.err;

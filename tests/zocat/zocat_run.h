@@ -121,6 +121,20 @@ protected:
         return run("cd " + sh_quoted(dir) + " && " + zocat_line(args) + " <.in", dir + "/.err");
     }
 
+    // Each command fails with the exact error line, prints nothing and exits 2.
+    struct Failure {
+        const char *args, *err;
+    };
+    template <size_t N> void expect_failures(const Failure (&cases)[N])
+    {
+        for (const Failure &c : cases) {
+            Output r = zocat(c.args);
+            EXPECT_EQ(r.err, c.err) << c.args;
+            EXPECT_EQ(r.out, "") << c.args;
+            EXPECT_EQ(r.status, 2) << c.args;
+        }
+    }
+
     // Load dir/catalog.locale in this process, as an application would.
     int32_t load(const char *catalog, const char *locale) { return load(dir, catalog, locale); }
 

@@ -16,22 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Zocat : public ZocatTest {
-protected:
-    // Each command fails with the exact error line, prints nothing and exits 2.
-    struct Failure {
-        const char *args, *err;
-    };
-    template <size_t N> void expect_failures(const Failure (&cases)[N])
-    {
-        for (const Failure &c : cases) {
-            Output r = zocat(c.args);
-            EXPECT_EQ(r.err, c.err) << c.args;
-            EXPECT_EQ(r.out, "") << c.args;
-            EXPECT_EQ(r.status, 2) << c.args;
-        }
-    }
-};
+class Zocat : public ZocatTest {};
 
 const std::string fixtures = ZOCAT_FIXTURES;
 
