@@ -18,7 +18,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -28,22 +27,9 @@
 #include "internal.h"
 #include "zolocale.h"
 
-static char dir[64];
-
-static void remove_dir()
-{
-    char path[128];
-    snprintf(path, sizeof path, "%s/fz.xx", dir);
-    unlink(path);
-    rmdir(dir);
-}
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    snprintf(dir, sizeof dir, "/tmp/zolocale-fuzz-XXXXXX");
-    FUZZ_CHECK(mkdtemp(dir) != nullptr);
-    atexit(remove_dir);
-    FUZZ_CHECK(zo_setlocale_env(dir) == 0);
+    fuzz_make_catalogue_dir();
     return 0;
 }
 
@@ -158,12 +144,7 @@ static void check_index(SymTab *tabp, const std::map<std::string, const MsgEntry
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string file(reinterpret_cast<const char *>(data), size);
-    char path[128];
-    snprintf(path, sizeof path, "%s/fz.xx", dir);
-    FILE *fp = fopen(path, "wb");
-    FUZZ_CHECK(fp != nullptr);
-    FUZZ_CHECK(fwrite(file.data(), 1, file.size(), fp) == file.size());
-    FUZZ_CHECK(fclose(fp) == 0);
+    fuzz_write_catalogue(file);
 
     FUZZ_CHECK(zo_setlocale("fz", "xx") == 0);
     FUZZ_CHECK(strcmp(zo_getlocale(), "xx") == 0);

@@ -15,7 +15,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -29,36 +28,10 @@
 
 using zocat::po::Message;
 
-static char dir[64];
-
-static void remove_dir()
-{
-    char path[128];
-    snprintf(path, sizeof path, "%s/fz.xx", dir);
-    unlink(path);
-    rmdir(dir);
-}
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    snprintf(dir, sizeof dir, "/tmp/zolocale-fuzz-XXXXXX");
-    FUZZ_CHECK(mkdtemp(dir) != nullptr);
-    atexit(remove_dir);
-    FUZZ_CHECK(zo_setlocale_env(dir) == 0);
+    fuzz_make_catalogue_dir();
     return 0;
-}
-
-// The visible translations of the loaded catalogue.
-static std::map<std::string, std::string> loaded()
-{
-    std::map<std::string, std::string> m;
-    hsPtab(gbZOLocale.table, [](void *isym, uintptr_t user) {
-        auto *e = static_cast<const MsgEntry *>(isym);
-        if (zo_getsymbol(e->key) == e->value)
-            (*reinterpret_cast<std::map<std::string, std::string> *>(user))[e->key] = e->value;
-        return 0;
-    }, reinterpret_cast<uintptr_t>(&m), nullptr);
-    return m;
 }
 
 static bool plain(const std::string &s)
@@ -82,16 +55,11 @@ static void check_import(const std::vector<Message> &messages)
     }
     FUZZ_CHECK(im.entries.size() + im.reports.size() == eligible);
 
-    char path[128];
-    snprintf(path, sizeof path, "%s/fz.xx", dir);
-    FILE *fp = fopen(path, "wb");
-    FUZZ_CHECK(fp != nullptr);
-    FUZZ_CHECK(fwrite(im.catalogue.data(), 1, im.catalogue.size(), fp) == im.catalogue.size());
-    FUZZ_CHECK(fclose(fp) == 0);
+    fuzz_write_catalogue(im.catalogue);
     FUZZ_CHECK(zo_setlocale("fz", "xx") == 0);
     std::map<std::string, std::string> want(im.entries.begin(), im.entries.end());
     FUZZ_CHECK(want.size() == im.entries.size()); // one line a key
-    FUZZ_CHECK(loaded() == want);
+    FUZZ_CHECK(fuzz_visible_translations() == want);
     for (const auto &[key, value] : im.entries)
         FUZZ_CHECK(strcmp(zo_getsymbol(key.c_str()), value.c_str()) == 0);
     zo_setlocale(nullptr, nullptr);

@@ -4,7 +4,15 @@
 
 #include <string.h>
 
-extern "C" enum ZoLineKind zo_parse_line(const char *line, ZoLine *out)
+namespace {
+
+/*
+** The line parser over its two searches: find(s, c) gives the first c from
+** s on, or null when the NUL comes first; value_len(v) the length of v up
+** to CR, LF or the NUL.  The parsers below differ only in these.
+*/
+template <class Find, class ValueLen>
+inline ZoLineKind parse(const char *line, ZoLine *out, Find find, ValueLen value_len)
 {
     if (line[0] == '#') /* only the very first byte makes a comment */
         return ZO_LINE_COMMENT;
@@ -19,17 +27,17 @@ extern "C" enum ZoLineKind zo_parse_line(const char *line, ZoLine *out)
     if (zo_is_quote(*p)) {
         /* quoted key: up to the same quote; the separator is the next '=' */
         key = p + 1;
-        const char *close = strchr(key, *p);
+        const char *close = find(key, *p);
         if (close == nullptr)
             return ZO_LINE_KEY_UNCLOSED;
-        sep = strchr(close + 1, '=');
+        sep = find(close + 1, '=');
         if (sep == nullptr)
             return ZO_LINE_NO_SEPARATOR_AFTER_KEY;
         keylen = static_cast<size_t>(close - key);
     } else {
         /* unquoted key: everything up to the first '=', spaces included */
         key = p;
-        sep = strchr(key, '=');
+        sep = find(key, '=');
         if (sep == nullptr)
             return ZO_LINE_NO_SEPARATOR;
         keylen = static_cast<size_t>(sep - key);
@@ -41,78 +49,40 @@ extern "C" enum ZoLineKind zo_parse_line(const char *line, ZoLine *out)
     size_t valuelen;
     if (zo_is_quote(*value)) {
         /* quoted value: up to the same quote; the rest is ignored */
-        const char *close = strchr(value + 1, *value);
+        const char *close = find(value + 1, *value);
         if (close == nullptr)
             return ZO_LINE_VALUE_UNCLOSED;
         value++;
         valuelen = static_cast<size_t>(close - value);
     } else {
         /* unquoted value: up to CR, LF or the end of the text */
-        valuelen = strcspn(value, "\r\n");
+        valuelen = value_len(value);
     }
     out->key = key;
     out->keylen = keylen;
     out->value = value;
     out->valuelen = valuelen;
     return ZO_LINE_ENTRY;
+}
+
+} // namespace
+
+extern "C" enum ZoLineKind zo_parse_line(const char *line, ZoLine *out)
+{
+    return parse(line, out, [](const char *s, char c) { return strchr(s, c); },
+                 [](const char *v) { return strcspn(v, "\r\n"); });
 }
 
 #if ZO_BLOCK_SCAN
-/* The first c, or NUL, from s on. */
-static inline const char *find(const char *s, char c)
-{
-    unsigned char u = static_cast<unsigned char>(c);
-    return s + zo_first_of(s, u, u);
-}
-
-/* zo_parse_line step by step, each search a block at a time. */
+/* zo_parse_line with each search a block at a time. */
 extern "C" enum ZoLineKind zo_parse_piece(const char *line, ZoLine *out)
 {
-    if (line[0] == '#')
-        return ZO_LINE_COMMENT;
-    const char *p = line;
-    while (zo_is_space(static_cast<unsigned char>(*p)))
-        p++;
-    if (*p == '\0')
-        return ZO_LINE_BLANK;
-
-    const char *key, *sep;
-    size_t keylen;
-    if (zo_is_quote(*p)) {
-        key = p + 1;
-        const char *close = find(key, *p);
-        if (*close == '\0')
-            return ZO_LINE_KEY_UNCLOSED;
-        sep = find(close + 1, '=');
-        if (*sep == '\0')
-            return ZO_LINE_NO_SEPARATOR_AFTER_KEY;
-        keylen = static_cast<size_t>(close - key);
-    } else {
-        key = p;
-        sep = find(key, '=');
-        if (*sep == '\0')
-            return ZO_LINE_NO_SEPARATOR;
-        keylen = static_cast<size_t>(sep - key);
-    }
-    if (keylen == 0)
-        return ZO_LINE_EMPTY_KEY;
-
-    const char *value = sep + 1;
-    size_t valuelen;
-    if (zo_is_quote(*value)) {
-        const char *close = find(value + 1, *value);
-        if (*close == '\0')
-            return ZO_LINE_VALUE_UNCLOSED;
-        value++;
-        valuelen = static_cast<size_t>(close - value);
-    } else {
-        valuelen = zo_first_of(value, '\r', '\n');
-    }
-    out->key = key;
-    out->keylen = keylen;
-    out->value = value;
-    out->valuelen = valuelen;
-    return ZO_LINE_ENTRY;
+    auto find = [](const char *s, char c) -> const char * {
+        unsigned char u = static_cast<unsigned char>(c);
+        const char *p = s + zo_first_of(s, u, u);
+        return *p != '\0' ? p : nullptr;
+    };
+    return parse(line, out, find, [](const char *v) { return zo_first_of(v, '\r', '\n'); });
 }
 
 extern "C" size_t zo_parse_usual(const char *text, ZoLine *out)

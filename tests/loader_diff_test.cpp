@@ -265,6 +265,16 @@ std::vector<FileCase> file_cases()
     };
 }
 
+// Load t.xx of dir as the plain path reads it and through the library, and
+// expect the same arena and table of both.
+void expect_loads_as_reference(const CatalogDir &dir)
+{
+    Reference ref;
+    ASSERT_TRUE(ref.load(dir.file("t", "xx")));
+    ASSERT_EQ(zo_setlocale("t", "xx"), 0);
+    expect_same(gbZOLocale.arena, gbZOLocale.table, ref.arena, ref.table);
+}
+
 TEST(LoaderDiff, ArenaAndTableAsThePlainPathBuildsThem)
 {
     for (const FileCase &c : file_cases()) {
@@ -292,16 +302,9 @@ TEST(LoaderDiff, EveryCutOfAFile)
         size_t n = file.size() - cut;
         SCOPED_TRACE(n);
         dir.write("t", "xx", file.substr(0, n));
-        Reference ref;
-        ASSERT_TRUE(ref.load(dir.file("t", "xx")));
-        ASSERT_EQ(zo_setlocale("t", "xx"), 0);
-        expect_same(gbZOLocale.arena, gbZOLocale.table, ref.arena, ref.table);
+        ASSERT_NO_FATAL_FAILURE(expect_loads_as_reference(dir));
     }
 }
-
-} // namespace
-
-namespace {
 
 // The same lines shifted by one byte at a time: wherever the file is read
 // in chunks, each chunk end falls at every place in some line (inside a
@@ -319,16 +322,9 @@ TEST(LoaderDiff, LinesAtEveryPlaceOfAChunkEnd)
     for (size_t shift = 0; shift < 40; shift++) {
         SCOPED_TRACE(shift);
         dir.write("t", "xx", std::string(shift, '#') + "\n" + body);
-        Reference ref;
-        ASSERT_TRUE(ref.load(dir.file("t", "xx")));
-        ASSERT_EQ(zo_setlocale("t", "xx"), 0);
-        expect_same(gbZOLocale.arena, gbZOLocale.table, ref.arena, ref.table);
+        ASSERT_NO_FATAL_FAILURE(expect_loads_as_reference(dir));
     }
 }
-
-} // namespace
-
-namespace {
 
 // What a load leaves in its read buffer never reaches the next one: a file
 // that ends without a line feed, read after one whose text goes on there.
@@ -348,10 +344,7 @@ TEST(LoaderDiff, NothingOfTheLoadBefore)
         dir.write("t", "before", r.before);
         dir.write("t", "xx", r.file);
         ASSERT_EQ(zo_setlocale("t", "before"), 0);
-        Reference ref;
-        ASSERT_TRUE(ref.load(dir.file("t", "xx")));
-        ASSERT_EQ(zo_setlocale("t", "xx"), 0);
-        expect_same(gbZOLocale.arena, gbZOLocale.table, ref.arena, ref.table);
+        ASSERT_NO_FATAL_FAILURE(expect_loads_as_reference(dir));
     }
 }
 

@@ -1,14 +1,7 @@
 // SPDX-License-Identifier: MIT
 // zocat compare and zocat pseudo, run as a program on small templates and
 // catalogues; the pseudo-translation itself from a table.
-#include <gtest/gtest.h>
-
-#include <stdio.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -16,63 +9,15 @@
 #include <zolocale/format.hpp>
 
 #include "pseudo.h"
+#include "zocat_run.h"
 
 using namespace std::string_literals;
+using namespace zocat_run;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Output {
-    int status; // exit status, or -1 when the program did not exit
-    std::string out, err;
-};
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class Workflow : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string tmpl = ::testing::TempDir() + "zocat-compare-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override
-    {
-        zo_setlocale(nullptr, nullptr);
-        fs::remove_all(dir);
-    }
-
-    void write(const std::string &name, const std::string &bytes)
-    {
-        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-    }
-
-    // zocat with args (file names without shell specials) in the scratch directory.
-    Output zocat(const std::string &args)
-    {
-        std::string cmd = "cd '" + dir + "' && " ZOCAT_EMULATOR " '" ZOCAT "' " + args +
-                          " </dev/null 2>.err";
-        Output r{-1, "", ""};
-        FILE *p = popen(cmd.c_str(), "r");
-        if (p == nullptr)
-            return r;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            r.out.append(buf, n);
-        int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.err = slurp(dir + "/.err");
-        return r;
-    }
-
-    std::string dir;
-};
+class Workflow : public ZocatTest {};
 
 // A PO template as extract writes it, around the given entries.
 std::string pot(const std::string &entries)
@@ -204,20 +149,12 @@ TEST_F(Workflow, CompareSeveralCataloguesAndFilesItCannotRead)
                      "de: 1 of 2 keys translated (50.0 %), 1 missing, 0 obsolete, 0 format errors\n");
     EXPECT_EQ(r.err, "zocat: missing: cannot open: No such file or directory\n");
     EXPECT_EQ(r.status, 2);
-    const struct {
-        const char *args;
-        const char *err;
-    } failures[] = {
+    static const Failure failures[] = {
         {"compare missing.cat fr", "zocat: missing.cat: cannot open: No such file or directory\n"},
         {"compare sub fr", "zocat: sub: cannot read: Is a directory\n"},
         {"compare t.cat", "zocat compare: missing operand (try 'zocat compare --help')\n"},
     };
-    for (const auto &f : failures) {
-        r = zocat(f.args);
-        EXPECT_EQ(r.err, f.err) << f.args;
-        EXPECT_EQ(r.out, "") << f.args;
-        EXPECT_EQ(r.status, 2) << f.args;
-    }
+    expect_failures(failures);
     r = zocat("compare bad.pot fr");
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("bad.pot:2: error: "), std::string::npos) << r.err;
@@ -318,8 +255,7 @@ TEST_F(Workflow, PseudoLoadsAndComparesClean)
             EXPECT_EQ(r.out, "");
             EXPECT_EQ(r.status, 0) << r.err;
             // It loads, with an entry for every key.
-            zo_setlocale_env(dir.c_str());
-            ASSERT_EQ(zo_setlocale("app", "xx_XX"), 0);
+            ASSERT_EQ(load("app", "xx_XX"), 0);
             EXPECT_EQ(static_cast<size_t>(gbZOLocale.table->nSyms), t.keys);
             // And compare against its template finds nothing.
             r = zocat("compare "s + t.name + " app.xx_XX");
@@ -340,8 +276,7 @@ TEST_F(Workflow, PseudoEntriesAreThePseudoTextOfTheSource)
     Output r = zocat("pseudo t.cat");
     EXPECT_EQ(r.status, 0) << r.err;
     write("app.xx", r.out);
-    zo_setlocale_env(dir.c_str());
-    ASSERT_EQ(zo_setlocale("app", "xx"), 0);
+    ASSERT_EQ(load("app", "xx"), 0);
     const std::map<std::string, std::string> want = {
         {"Open", "[Ôƥéñ ~]"},
         {"# not a comment", "[# ñöţ å çöɱɱéñţ ~~~~]"},

@@ -3,15 +3,8 @@
 // and references, the catalogue it writes (loaded back through the
 // library), its reports and exit statuses, and, where xgettext is
 // installed, the same keys and lines as xgettext finds.
-#include <gtest/gtest.h>
-
-#include <stdio.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-
-#include <filesystem>
-#include <fstream>
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,50 +12,15 @@
 #include <zolocale.h>
 
 #include "po.h"
+#include "zocat_run.h"
 
 using namespace std::string_literals;
+using namespace zocat_run;
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string fixtures = ZOCAT_FIXTURES "/extract";
-
-struct Output {
-    int status; // exit status, or -1 when the program did not exit
-    std::string out, err;
-};
-
-std::string sh_quoted(const std::string &s)
-{
-    std::string r = "'";
-    for (char c : s)
-        r += c == '\'' ? "'\\''"s : std::string(1, c);
-    return r + "'";
-}
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Run a shell command line in cwd; its standard output, error and status.
-Output run(const std::string &cwd, const std::string &cmdline, const std::string &errfile)
-{
-    std::string cmd = "cd " + sh_quoted(cwd) + " && " + cmdline + " </dev/null 2>" + sh_quoted(errfile);
-    Output r{-1, "", ""};
-    FILE *p = popen(cmd.c_str(), "r");
-    if (p == nullptr)
-        return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.err = slurp(errfile);
-    return r;
-}
 
 // One PO entry as the tests compare it.
 struct PoEntry {
@@ -106,38 +64,13 @@ std::string po_header(const std::string &text)
     return msgs[0].msgstr.at(0);
 }
 
-bool have_program(const char *name)
-{
-    return system(("command -v "s + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-class Extract : public ::testing::Test {
+class Extract : public ZocatTest {
 protected:
-    void SetUp() override
-    {
-        std::string tmpl = ::testing::TempDir() + "extract-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override
-    {
-        zo_setlocale(nullptr, nullptr);
-        fs::remove_all(dir);
-    }
-
-    void write(const std::string &name, const std::string &bytes)
-    {
-        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-    }
-
     // zocat extract with the shell-quoted args, run in cwd (the scratch directory by default).
     Output extract(const std::string &args, const std::string &cwd = "")
     {
-        return run(cwd.empty() ? dir : cwd,
-                   ZOCAT_EMULATOR " " + sh_quoted(ZOCAT) + " extract " + args, dir + "/.err");
+        return zocat_in(cwd.empty() ? dir : cwd, "extract " + args);
     }
-
-    std::string dir;
 };
 
 // The two fixture sources give one entry per distinct key in order of first
@@ -187,10 +120,10 @@ TEST_F(Extract, SameKeysAndLinesAsXgettext)
         GTEST_SKIP() << "xgettext is not installed";
     const std::string sources = "app.c widget.cpp corners.cpp";
     Output ours = extract("-k _ -k tr " + sources, fixtures);
-    Output theirs = run(fixtures,
-                        "xgettext -k --keyword=zo_getsymbol --keyword=_ --keyword=tr "
-                        "--from-code=UTF-8 -L C++ -o - " + sources,
-                        dir + "/.xerr");
+    Output theirs = run_in(fixtures,
+                           "xgettext -k --keyword=zo_getsymbol --keyword=_ --keyword=tr "
+                           "--from-code=UTF-8 -L C++ -o - " + sources,
+                           dir + "/.xerr");
     ASSERT_EQ(theirs.status, 0) << theirs.err;
     std::map<std::string, std::vector<std::string>> a, b;
     for (const PoEntry &e : po_entries(ours.out))
@@ -220,17 +153,10 @@ TEST_F(Extract, CatalogueLoadsBackToItsKeys)
     Output r = extract("--catalog -o app.en keys.c");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "");
-    Output check = run(dir, ZOCAT_EMULATOR " " + sh_quoted(ZOCAT) + " check -q app.en", dir + "/.err");
+    Output check = zocat("check -q app.en");
     EXPECT_EQ(check.status, 0) << check.out;
-    zo_setlocale_env(dir.c_str());
-    ASSERT_EQ(zo_setlocale("app", "en"), 0);
-    size_t visible = 0;
-    hsPtab(gbZOLocale.table, [](void *isym, uintptr_t user) {
-        auto *e = static_cast<const MsgEntry *>(isym);
-        *reinterpret_cast<size_t *>(user) += zo_getsymbol(e->key) == e->value;
-        return 0;
-    }, reinterpret_cast<uintptr_t>(&visible), nullptr);
-    EXPECT_EQ(visible, keys.size()) << slurp(dir + "/app.en");
+    ASSERT_EQ(load("app", "en"), 0);
+    EXPECT_EQ(translations().size(), keys.size()) << read("app.en");
     for (const std::string &k : keys) {
         const char *v = zo_getsymbol(k.c_str());
         EXPECT_NE(v, k.c_str()) << "not in the catalogue: " << k;
@@ -358,7 +284,7 @@ TEST_F(Extract, PeersAcceptTheOutput)
         GTEST_SKIP() << "msgfmt is not installed";
     Output r = extract("-k _ -k tr -o " + sh_quoted(dir + "/t.pot") + " app.c widget.cpp", fixtures);
     ASSERT_EQ(r.status, 1) << r.err;
-    Output m = run(dir, "msgfmt -c -o /dev/null t.pot", dir + "/.merr");
+    Output m = run_in(dir, "msgfmt -c -o /dev/null t.pot", dir + "/.merr");
     EXPECT_EQ(m.status, 0) << m.err;
 }
 

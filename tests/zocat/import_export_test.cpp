@@ -287,11 +287,6 @@ TEST_F(Export, RoundTripGivesTheSameVisibleEntries)
     EXPECT_EQ(translations(), want);
 }
 
-bool have(const char *program)
-{
-    return system(("command -v "s + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // The translations of a .mo file (the header left out), read from its
 // tables: magic, revision, count, then the offsets of the tables of
 // msgids and msgstrs, each entry a length and an offset.
@@ -316,7 +311,7 @@ std::map<std::string, std::string> read_mo(const std::string &mo)
 
 TEST_F(Export, MsgfmtAcceptsTheFileAndTranslatesAsTheCatalogue)
 {
-    if (!have("msgfmt"))
+    if (!have_program("msgfmt"))
         GTEST_SKIP() << "msgfmt (gettext) not installed";
     write("rt.src", tricky + latin1 + "Bad %s=%d\nEmpty=\n");
     ASSERT_EQ(load("rt", "src"), 0);
@@ -329,7 +324,7 @@ TEST_F(Export, MsgfmtAcceptsTheFileAndTranslatesAsTheCatalogue)
     for (const auto &[options, expected] : runs) {
         SCOPED_TRACE(options);
         zocat("export "s + options + "-o rt.po rt.src");
-        Output m = run("cd " + sh_quoted(dir) + " && msgfmt -c -o rt.mo rt.po", dir + "/.err");
+        Output m = run_in(dir, "msgfmt -c -o rt.mo rt.po", dir + "/.err");
         EXPECT_EQ(m.status, 0) << m.err;
         EXPECT_EQ(m.err.find("error"), std::string::npos) << m.err;
         EXPECT_EQ(read_mo(read("rt.mo")), *expected);

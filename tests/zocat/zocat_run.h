@@ -56,6 +56,19 @@ inline Output run(const std::string &cmd, const std::string &errfile)
     return r;
 }
 
+// Output of a shell command line run in cwd with nothing on its standard
+// input, its standard error from a file.
+inline Output run_in(const std::string &cwd, const std::string &cmdline, const std::string &errfile)
+{
+    return run("cd " + sh_quoted(cwd) + " && " + cmdline + " </dev/null", errfile);
+}
+
+// Whether the shell finds the program, for tests that need a peer tool.
+inline bool have_program(const char *name)
+{
+    return system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 // The visible translations of the current catalogue: what lookups give.
 inline std::map<std::string, std::string> translations()
 {
@@ -92,21 +105,54 @@ protected:
     bool exists(const std::string &name) { return std::filesystem::exists(dir + "/" + name); }
 
     // zocat with the shell-quoted args in the scratch directory.
-    Output zocat(const std::string &args)
+    Output zocat(const std::string &args) { return zocat_in(dir, args); }
+
+    // The same, run in cwd; its standard error still goes to the scratch directory.
+    Output zocat_in(const std::string &cwd, const std::string &args)
     {
-        return run("cd " + sh_quoted(dir) + " && " ZOCAT_EMULATOR " " + sh_quoted(ZOCAT) + " " +
-                       args + " </dev/null",
-                   dir + "/.err");
+        return run_in(cwd, zocat_line(args), dir + "/.err");
+    }
+
+    // The same in the scratch directory, with input (kept in .in there) on its
+    // standard input.
+    Output zocat(const std::string &args, const std::string &input)
+    {
+        write(".in", input);
+        return run("cd " + sh_quoted(dir) + " && " + zocat_line(args) + " <.in", dir + "/.err");
+    }
+
+    // Each command fails with the exact error line, prints nothing and exits 2.
+    struct Failure {
+        const char *args, *err;
+    };
+    template <size_t N> void expect_failures(const Failure (&cases)[N])
+    {
+        for (const Failure &c : cases) {
+            Output r = zocat(c.args);
+            EXPECT_EQ(r.err, c.err) << c.args;
+            EXPECT_EQ(r.out, "") << c.args;
+            EXPECT_EQ(r.status, 2) << c.args;
+        }
     }
 
     // Load dir/catalog.locale in this process, as an application would.
-    int32_t load(const char *catalog, const char *locale)
+    int32_t load(const char *catalog, const char *locale) { return load(dir, catalog, locale); }
+
+    // Load from/catalog.locale in this process.
+    int32_t load(const std::string &from, const char *catalog, const char *locale)
     {
-        zo_setlocale_env(dir.c_str());
+        zo_setlocale_env(from.c_str());
         return zo_setlocale(catalog, locale);
     }
 
     std::string dir;
+
+private:
+    // The shell command that runs zocat with args.
+    static std::string zocat_line(const std::string &args)
+    {
+        return ZOCAT_EMULATOR " " + sh_quoted(ZOCAT) + " " + args;
+    }
 };
 
 } // namespace zocat_run

@@ -2,118 +2,21 @@
 // zocat, run as a program on small catalogues: its reports, exit statuses,
 // translations and listings, checked against expected text and against
 // what the library itself loads from the same files.
-#include <gtest/gtest.h>
-
 #include <stdio.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
-#include <zolocale.h>
+#include "zocat_run.h"
 
 using namespace std::string_literals;
+using namespace zocat_run;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Output {
-    int status; // exit status, or -1 when the program did not exit
-    std::string out, err;
-};
-
-std::string sh_quoted(const std::string &s) // for the shell
-{
-    std::string r = "'";
-    for (char c : s)
-        r += c == '\'' ? "'\\''"s : std::string(1, c);
-    return r + "'";
-}
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The visible translations of the current catalogue: what lookups give.
-std::map<std::string, std::string> translations()
-{
-    std::map<std::string, std::string> m;
-    hsPtab(gbZOLocale.table, [](void *isym, uintptr_t user) {
-        auto *e = static_cast<const MsgEntry *>(isym);
-        if (zo_getsymbol(e->key) == e->value)
-            (*reinterpret_cast<std::map<std::string, std::string> *>(user))[e->key] = e->value;
-        return 0;
-    }, reinterpret_cast<uintptr_t>(&m), nullptr);
-    return m;
-}
-
-class Zocat : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string tmpl = ::testing::TempDir() + "zocat-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override
-    {
-        zo_setlocale(nullptr, nullptr);
-        fs::remove_all(dir);
-    }
-
-    void write(const std::string &name, const std::string &bytes)
-    {
-        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-    }
-
-    // Output zocat with the shell-quoted args in the scratch directory.
-    Output zocat(const std::string &args, const std::string &input = "")
-    {
-        write(".in", input);
-        std::string cmd = "cd " + sh_quoted(dir) + " && " ZOCAT_EMULATOR " " + sh_quoted(ZOCAT) + " " +
-                          args + " <.in 2>.err";
-        Output r{-1, "", ""};
-        FILE *p = popen(cmd.c_str(), "r");
-        if (p == nullptr)
-            return r;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            r.out.append(buf, n);
-        int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.err = slurp(dir + "/.err");
-        return r;
-    }
-
-    // Each command fails with the exact error line, prints nothing and exits 2.
-    struct Failure {
-        const char *args, *err;
-    };
-    template <size_t N> void expect_failures(const Failure (&cases)[N])
-    {
-        for (const Failure &c : cases) {
-            Output r = zocat(c.args);
-            EXPECT_EQ(r.err, c.err) << c.args;
-            EXPECT_EQ(r.out, "") << c.args;
-            EXPECT_EQ(r.status, 2) << c.args;
-        }
-    }
-
-    // Load dir/catalog.locale in this process, as an application would.
-    int32_t load(const std::string &d, const char *catalog, const char *locale)
-    {
-        zo_setlocale_env(d.c_str());
-        return zo_setlocale(catalog, locale);
-    }
-
-    std::string dir;
-};
+class Zocat : public ZocatTest {};
 
 const std::string fixtures = ZOCAT_FIXTURES;
 
@@ -211,7 +114,7 @@ TEST_F(Zocat, CheckReportsWhatTheLoaderMakesOfEachLine)
         // The entries counted are the ones the loader makes of the same file.
         unsigned long entries = 0;
         ASSERT_EQ(sscanf(r.out.c_str() + r.out.rfind("t.cat: "), "t.cat: %lu", &entries), 1);
-        ASSERT_EQ(load(dir, "t", "cat"), 0);
+        ASSERT_EQ(load("t", "cat"), 0);
         EXPECT_EQ(entries, static_cast<unsigned long>(gbZOLocale.table->nSyms));
     }
 }
@@ -356,7 +259,7 @@ const std::string tricky =
 TEST_F(Zocat, ListLoadsBackAsTheSameTranslations)
 {
     write("rt.src", tricky);
-    ASSERT_EQ(load(dir, "rt", "src"), 0);
+    ASSERT_EQ(load("rt", "src"), 0);
     std::map<std::string, std::string> want = translations();
     ASSERT_EQ(want.size(), 23u);
     for (const char *opt : {"", "--sorted "}) {
@@ -365,7 +268,7 @@ TEST_F(Zocat, ListLoadsBackAsTheSameTranslations)
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         write("rt.out", r.out);
-        ASSERT_EQ(load(dir, "rt", "out"), 0);
+        ASSERT_EQ(load("rt", "out"), 0);
         EXPECT_EQ(translations(), want);
         // Nothing in the listing that check would warn about.
         Output c = zocat("check rt.out");

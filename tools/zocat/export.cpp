@@ -14,18 +14,16 @@
 ** is reported and written untranslated.  Bytes that are not UTF-8 are
 ** reported and written as octal escapes, which keep them exactly.
 */
-#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <zolocale/format.hpp>
 
-#include "catparse.h"
+#include "catfile.h"
 #include "commands.h"
 #include "common.h"
 #include "po.h"
@@ -35,57 +33,14 @@ using namespace zocat;
 
 namespace {
 
-/* One entry line of a catalogue file. */
-struct Entry {
-    std::string key, value;
-    unsigned long line; /* physical line, from 1 */
-};
-
-/* Every entry of the catalogue file path, in file order; false when it cannot be read. */
-bool read_entries(const char *path, std::vector<Entry> *entries)
-{
-    static char buf[ZO_LINE_BUFFER];
-    FILE *fp = fopen(path, "rb");
-    if (fp == nullptr) {
-        fprintf(stderr, "zocat: %s: cannot open: %s\n", path, strerror(errno));
-        return false;
-    }
-    unsigned long line = 1;
-    size_t n;
-    errno = 0;
-    while (!feof(fp) && read_piece(fp, buf, &n)) { /* the loader's loop */
-        ZoLine ln;
-        if (zo_parse_line(buf, &ln) == ZO_LINE_ENTRY)
-            entries->push_back({std::string(ln.key, ln.keylen), std::string(ln.value, ln.valuelen), line});
-        line += buf[n - 1] == '\n';
-    }
-    bool ok = ferror(fp) == 0;
-    if (!ok)
-        fprintf(stderr, "zocat: %s: cannot read: %s\n", path, strerror(errno));
-    fclose(fp);
-    return ok;
-}
-
-/* The entries a lookup finds: the last of each key, in file order. */
-std::vector<Entry> visible(const std::vector<Entry> &all)
-{
-    std::unordered_map<std::string, size_t> last;
-    for (size_t i = 0; i < all.size(); i++)
-        last[all[i].key] = i;
-    std::vector<Entry> v;
-    for (size_t i = 0; i < all.size(); i++)
-        if (last[all[i].key] == i)
-            v.push_back(all[i]);
-    return v;
-}
-
-/* The file name's part after its first dot ("app.de_DE" gives "de_DE"), or "". */
+/* The file name without its directories ("po/app.de_DE" gives "app.de_DE"). */
 std::string base_name(const char *path)
 {
     const char *slash = strrchr(path, '/');
     return slash != nullptr ? slash + 1 : path;
 }
 
+/* The file name's part after its first dot ("app.de_DE" gives "de_DE"), or "". */
 std::string locale_suffix(const char *path)
 {
     std::string base = base_name(path);
@@ -117,7 +72,7 @@ struct Reporter {
 };
 
 /* Report the key (and, unless for a template, the value) of e where it is not UTF-8. */
-void check_utf8(const Entry &e, bool is_template, Reporter &rep)
+void check_utf8(const CatEntry &e, bool is_template, Reporter &rep)
 {
     Utf8Fault f;
     const std::string tail = ": its bytes are written as octal escapes";
@@ -132,7 +87,7 @@ void check_utf8(const Entry &e, bool is_template, Reporter &rep)
 }
 
 /* The PO entry of e, reporting what PO cannot carry as it is. */
-po::Message message_of(const Entry &e, const char *path, bool is_template, Reporter &rep)
+po::Message message_of(const CatEntry &e, const char *path, bool is_template, Reporter &rep)
 {
     po::Message m;
     m.references.push_back(format("%s:%lu", path, e.line));
@@ -159,8 +114,8 @@ int run_export(const Args &a)
 {
     const char *path = a.pos[0], *output = a.value("-o");
     bool is_template = a.has("--template");
-    std::vector<Entry> all;
-    if (!read_entries(path, &all))
+    std::vector<CatEntry> entries;
+    if (!read_visible_entries(path, &entries))
         return EXIT_ERROR;
     std::string base = base_name(path);
     const char *locale = a.value("--locale");
@@ -171,7 +126,7 @@ int run_export(const Args &a)
         po::make_header({base.substr(0, base.find('.')), language, is_template})};
     FILE *reports = output != nullptr ? stdout : stderr;
     Reporter rep{reports, use_color(Color::Auto, fileno(reports)), path};
-    for (const Entry &e : visible(all))
+    for (const CatEntry &e : entries)
         messages.push_back(message_of(e, path, is_template, rep));
     if (!write_output(output, po::write_file(messages)))
         return EXIT_ERROR;

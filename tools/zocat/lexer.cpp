@@ -18,6 +18,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "hex.h"
+
 namespace zocat {
 namespace {
 
@@ -359,17 +361,6 @@ void put_utf8(std::string &out, uint32_t cp)
         out += static_cast<char>(0x80 | (cp >> 6 & 0x3f));
         out += static_cast<char>(0x80 | (cp & 0x3f));
     }
-}
-
-int hex_value(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 /* An escape as a message shows it: \q, or \x.. for a byte that is not printable. */

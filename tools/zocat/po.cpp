@@ -12,6 +12,7 @@
 #include <map>
 #include <utility>
 
+#include "hex.h"
 #include "utf8.h"
 
 namespace zocat::po {
@@ -43,17 +44,6 @@ std::string_view skip_blanks(std::string_view s)
     while (!s.empty() && is_blank(s.front()))
         s.remove_prefix(1);
     return s;
-}
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 /*
