@@ -177,8 +177,15 @@ def main():
             gm = geomean([ratios[x] for x in over])
             which = "real catalogues" if real else "synthetic catalogues (no real ones)"
             print(f"\nGeometric mean of zo/gettext over the {which}: {gm:.3f}")
-            goal(f"lookup {'hits' if kind == 'hit' else 'misses'}: zo/gettext, geometric mean over the {which}", gm,
-                 0.33 if kind == "hit" else 0.15)
+            what = 'hits' if kind == 'hit' else 'misses'
+            goal(f"lookup {what}: zo/gettext, geometric mean over the {which}", gm,
+                 0.2 if kind == "hit" else 0.05)
+            worst = max(over, key=ratios.get)
+            goal(f"lookup {what}: zo/gettext on every real catalogue (worst: {worst})", ratios[worst],
+                 0.4 if kind == "hit" else 0.15)
+        if "syn100000" in ratios:
+            goal(f"lookup {'hits' if kind == 'hit' else 'misses'}: zo/gettext at 100 000 entries",
+                 ratios["syn100000"], 0.5)
 
     load_cats = []
     for name in t:
