@@ -171,8 +171,21 @@ static const SymLink *next_chain(ChainFeed *f)
 }
 
 /*
+** The length of e's key.  The loader carves each entry's value right
+** behind its key's NUL, so for its entries (carved) the two pointers give
+** the length without reading the key; any other entry needs strlen.
+*/
+static inline size_t key_length(const MsgEntry *e, bool carved)
+{
+    if (carved)
+        return static_cast<size_t>(e->value - e->key) - 1;
+    return strlen(e->key);
+}
+
+/*
 ** Insert every entry of tabp, or fail with -1 when its chains hold more
-** links than nsyms (they would overfill the slots).  Each chain is walked
+** links than nsyms (they would overfill the slots); carved as for
+** key_length.  Each chain is walked
 ** from its head by one lane: equal keys share a chain and the newest comes
 ** first in it, so the first entry of a key that reaches the index is the
 ** one the chain walk finds.  The lanes take turns, so the links and slots
@@ -180,7 +193,7 @@ static const SymLink *next_chain(ChainFeed *f)
 ** other: first every lane's key is hashed and its slot prefetched, then
 ** every lane inserts and moves on (prefetching its next link).
 */
-static int insert_all(ZoIndex *ix, const SymTab *tabp, size_t nsyms)
+static int insert_all(ZoIndex *ix, const SymTab *tabp, size_t nsyms, bool carved)
 {
     ChainFeed feed = {tabp, 0};
     const SymLink *lane[BUILD_LANES];
@@ -192,8 +205,8 @@ static int insert_all(ZoIndex *ix, const SymTab *tabp, size_t nsyms)
         live = false;
         for (int i = 0; i < BUILD_LANES; i++)
             if (lane[i] != nullptr) {
-                const char *key = entry_of(lane[i])->key;
-                hash[i] = zo_index_hash(key, strlen(key));
+                const MsgEntry *e = entry_of(lane[i]);
+                hash[i] = zo_index_hash(e->key, key_length(e, carved));
                 __builtin_prefetch(&ix->slots[hash[i] & ix->mask]);
                 live = true;
             }
@@ -239,7 +252,8 @@ static bool make_room(ZoIndex *ix, size_t cap)
     return true;
 }
 
-extern "C" int zo_index_build(ZoIndex *ix, const SymTab *tabp)
+/* zo_index_build, with carved as for key_length. */
+static int build(ZoIndex *ix, const SymTab *tabp, bool carved)
 {
     size_t nsyms = tabp->nSyms > 0 ? size_t(tabp->nSyms) : 0;
     size_t cap = capacity_for(nsyms);
@@ -247,12 +261,17 @@ extern "C" int zo_index_build(ZoIndex *ix, const SymTab *tabp)
         zo_index_release(ix);
         return -1;
     }
-    if (insert_all(ix, tabp, nsyms) != 0) {
+    if (insert_all(ix, tabp, nsyms, carved) != 0) {
         zo_index_release(ix);
         return -1;
     }
     ix->table = tabp;
     return 0;
+}
+
+extern "C" int zo_index_build(ZoIndex *ix, const SymTab *tabp)
+{
+    return build(ix, tabp, false);
 }
 
 extern "C" void zo_index_release(ZoIndex *ix)
@@ -278,7 +297,7 @@ extern "C" const MsgEntry *zo_index_find(const ZoIndex *ix, const char *key)
 extern "C" void zo_index_install(const SymTab *tabp)
 {
     if (tabp->nSyms >= ZO_INDEX_MIN_ENTRIES)
-        (void)zo_index_build(&zo_catindex, tabp); /* without it, the chains answer */
+        (void)build(&zo_catindex, tabp, true); /* without it, the chains answer */
     else
         zo_index_release(&zo_catindex);
 }

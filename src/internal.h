@@ -183,7 +183,9 @@ __attribute__((visibility("hidden"))) const struct MsgEntry *zo_index_find(const
 
 /*
 ** Replace the current catalogue's index with one for tabp, the table just
-** installed; small tables and a failed allocation get none.
+** installed; small tables and a failed allocation get none.  Every entry
+** of tabp must be one the loader carved (zo_read_catalog), its value right
+** behind its key's NUL: the key lengths are taken from that.
 */
 __attribute__((visibility("hidden"))) void zo_index_install(const struct SymTab *tabp);
 }

@@ -471,6 +471,81 @@ TEST(IndexAgainstChains, LoadedCatalogue)
     EXPECT_EQ(differ, 0);
 }
 
+// The loader's index takes each key's length from where its value starts.
+// Entries carved from lines of every shape (quoted keys and values, text
+// after a closing quote, CR LF, duplicates, keys that are prefixes of one
+// another) must answer every key and near miss as hsFindSym does.
+struct LineShape {
+    const char *name;
+    std::string (*line)(const std::string &key, const std::string &value);
+};
+
+const LineShape line_shapes[] = {
+    {"plain", [](const std::string &k, const std::string &v) { return k + "=" + v + "\n"; }},
+    {"crlf", [](const std::string &k, const std::string &v) { return k + "=" + v + "\r\n"; }},
+    {"quoted", [](const std::string &k, const std::string &v) {
+         return "\"" + k + "\" = '" + v + "' trailing\n";
+     }},
+};
+
+struct LoadedCase {
+    const LineShape *shape;
+    const DiffCase *lines;
+};
+
+void PrintTo(const LoadedCase &c, std::ostream *os)
+{
+    *os << c.shape->name << "_" << c.lines->name;
+}
+
+class LoadedIndexAgainstChains : public ::testing::TestWithParam<LoadedCase> {
+protected:
+    CatalogDir dir_;
+};
+
+TEST_P(LoadedIndexAgainstChains, EveryKeyAndNearMissAnswersAlike)
+{
+    Lines lines = GetParam().lines->lines();
+    std::string file;
+    for (const auto &kv : lines)
+        file += GetParam().shape->line(kv.first, kv.second);
+    dir_.write("app", "de_DE", file);
+    ASSERT_EQ(zo_setlocale("app", "de_DE"), 0);
+    ASSERT_TRUE(answered_by_index(lines.back().first.c_str()));
+    long differ = 0;
+    for (const auto &kv : lines) {
+        std::vector<std::string> keys = near_misses(kv.first);
+        keys.push_back(kv.first);
+        for (const std::string &k : keys) {
+            std::unique_ptr<char[]> key = exact_copy(k);
+            const MsgEntry *e = find(gbZOLocale.table, key.get());
+            if (zo_getsymbol(key.get()) != (e != nullptr ? e->value : key.get()))
+                differ++;
+        }
+    }
+    EXPECT_EQ(differ, 0);
+}
+
+const DiffCase loaded_lines[] = {
+    {"duplicates", duplicates},
+    {"early_differences", early_differences},
+    {"long_prefixes", long_prefixes},
+};
+
+std::vector<LoadedCase> loaded_cases()
+{
+    std::vector<LoadedCase> out;
+    for (const LineShape &shape : line_shapes)
+        for (const DiffCase &lines : loaded_lines)
+            out.push_back({&shape, &lines});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LoadedIndexAgainstChains, ::testing::ValuesIn(loaded_cases()),
+                         [](const ::testing::TestParamInfo<LoadedCase> &i) {
+                             return std::string(i.param.shape->name) + "_" + i.param.lines->name;
+                         });
+
 // Lookups from several threads at once, with an index, all answer right;
 // they only read (run under a race detector to see that).
 TEST(IndexThreads, ConcurrentLookups)
