@@ -41,7 +41,7 @@ ld = dir . "/load.dat"
 cmd = "plot ld u 1:2 w lp lw 2 pt 7 lc rgb '#1f77b4' t 'zolocale (zo\\_setlocale)', " . \
       "ld u 1:3 w lp lw 2 pt 6 dt 2 lc rgb '#000000' t 'fgets floor', " . \
       "ld u 1:4 w lp lw 2 pt 7 lc rgb '#2ca02c' t 'ifstream + unordered\\_map', " . \
-      "ld u 1:2:8 w labels offset 0,1 font ',9' notitle"
+      "ld u 1:2:8 w labels offset 0,1 font ',9' noenhanced notitle"
 if (warm) cmd = cmd . \
       ", ld u 1:5 w lp lw 2 pt 5 lc rgb '#ff7f0e' t 'zolocale, malloc keeping freed memory'" . \
       ", ld u 1:6 w lp lw 1 pt 4 dt 3 lc rgb '#7f7f7f' t 'fgets floor, the same run'"
