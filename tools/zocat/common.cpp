@@ -87,13 +87,13 @@ int usage_error(const Command *cmd, const std::string &what)
     return EXIT_ERROR;
 }
 
-/* The value attached to opt for spec ("-dDIR", "--locale=x"), or null. */
-static const char *attached_value(const OptionSpec &spec, const char *opt)
+/* The value attached to opt for the option def ("-dDIR", "--locale=x"), or null. */
+static const char *attached_value(const OptionSpec &def, const char *opt)
 {
-    size_t n = strlen(spec.name);
-    if (spec.needs == nullptr || strncmp(opt, spec.name, n) != 0)
+    size_t n = strlen(def.name);
+    if (def.needs == nullptr || strncmp(opt, def.name, n) != 0)
         return nullptr;
-    if (spec.name[1] != '-')
+    if (def.name[1] != '-')
         return opt + n; /* a short option: the value follows at once */
     return opt[n] == '=' ? opt + n + 1 : nullptr;
 }
@@ -104,33 +104,33 @@ static const char *attached_value(const OptionSpec &spec, const char *opt)
 */
 static int take_option(const Command &cmd, Args &a, const char *opt, const char *next)
 {
-    for (const OptionSpec &spec : cmd.options) {
-        if (strcmp(opt, spec.name) != 0)
+    for (const OptionSpec &def : cmd.options) {
+        if (strcmp(opt, def.name) != 0)
             continue;
-        if (spec.needs == nullptr) {
-            a.opts.push_back({spec.name, nullptr});
+        if (def.needs == nullptr) {
+            a.opts.push_back({def.name, nullptr});
             return 0;
         }
         if (next == nullptr)
             return -2;
-        a.opts.push_back({spec.name, next});
+        a.opts.push_back({def.name, next});
         return 1;
     }
-    for (const OptionSpec &spec : cmd.options) {
-        if (const char *v = attached_value(spec, opt)) {
-            a.opts.push_back({spec.name, v});
+    for (const OptionSpec &def : cmd.options) {
+        if (const char *v = attached_value(def, opt)) {
+            a.opts.push_back({def.name, v});
             return 0;
         }
     }
     return -1;
 }
 
-/* The spec of an option that takes a value, by its exact name, or null. */
+/* The definition of an option that takes a value, by its exact name, or null. */
 static const OptionSpec *valued_option(const Command &cmd, const char *opt)
 {
-    for (const OptionSpec &spec : cmd.options)
-        if (spec.needs != nullptr && strcmp(opt, spec.name) == 0)
-            return &spec;
+    for (const OptionSpec &def : cmd.options)
+        if (def.needs != nullptr && strcmp(opt, def.name) == 0)
+            return &def;
     return nullptr;
 }
 

@@ -60,7 +60,7 @@ struct OptionSpec {
 /* The parsed arguments of one command. */
 struct Args {
     std::vector<const char *> pos; /* the operands, in order */
-    /* The options given, in order: the spec's name and the value (null for a flag). */
+    /* The options given, in order: the option's name and the value (null for a flag). */
     std::vector<std::pair<const char *, const char *>> opts;
 
     bool has(const char *name) const;               /* given at least once */
