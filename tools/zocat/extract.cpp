@@ -11,7 +11,9 @@
 ** out as the program uses it is reported, never dropped in silence: a
 ** first argument that is not a literal, a key with a NUL byte (the look-up
 ** sees only the text before it), an empty key, a key that no catalogue
-** line can hold, and in a template a key that is not valid UTF-8.
+** line can hold, and in a template a key that is not valid UTF-8.  A key
+** is marked c-format when it is a printf format as xgettext decides it
+** (template.h): it reads as one and has a directive.
 */
 #include <stdio.h>
 #include <string.h>
@@ -21,13 +23,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include <zolocale/format.hpp>
-
 #include "commands.h"
 #include "common.h"
 #include "lexer.h"
 #include "po.h"
 #include "spelling.h"
+#include "template.h"
 
 using namespace zocat;
 
@@ -170,7 +171,7 @@ std::string template_text(const Extraction &ex)
     for (const Entry &e : ex.entries) {
         po::Message m;
         m.references = e.refs;
-        if (zo::format::has_directives(e.key))
+        if (is_printf_format(e.key))
             m.flags.push_back("c-format");
         m.msgid = e.key;
         m.msgstr.push_back("");
@@ -228,7 +229,7 @@ const Command extract = {
     "Find every key the C or C++ SOURCE files look up: the string literal that\n"
     "is the first argument of each call of zo_getsymbol and of each NAME, and\n"
     "write them as a PO template (one entry per key, with a #: reference for\n"
-    "every use and #, c-format for keys with printf directives), or with\n"
+    "every use and #, c-format for keys that are printf formats), or with\n"
     "--catalog as a catalogue of key=key lines.  Calls whose first argument is\n"
     "not a literal, and keys that no catalogue line can hold, are reported as\n"
     "FILE:LINE: warning: ... (on standard error when the output goes to\n"
