@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "po.h"
+#include "template.h"
 #include "zocat_run.h"
 
 using namespace std::string_literals;
@@ -46,7 +47,8 @@ TEST_F(Import, PoConstructsToCatalogueLines)
         {"translated entries; header, obsolete and fuzzy left out",
          header + "msgid \"Open\"\nmsgstr \"\xc3\x96" "ffnen\"\n\n#, fuzzy\nmsgid \"Close\"\nmsgstr \"Zu\"\n\n"
                   "#~ msgid \"Old\"\n#~ msgstr \"Alt\"\n\nmsgid \"Save\"\nmsgstr \"\"\n\"Spei\"\n\"chern\"\n",
-         "", "Open=\xc3\x96" "ffnen\nSave=Speichern\n", "", 0},
+         "", "Open=\xc3\x96" "ffnen\nSave=Speichern\n",
+         "t.po: note: 1 fuzzy entry left out: lookups show their keys\n", 0},
         {"--fuzzy takes fuzzy entries, not the fuzzy header",
          "#, fuzzy\n" + header + "#, fuzzy, c-format\nmsgid \"Close %s\"\nmsgstr \"Zu %s\"\n",
          "--fuzzy", "Close %s=Zu %s\n", "", 0},
@@ -62,14 +64,30 @@ TEST_F(Import, PoConstructsToCatalogueLines)
                   "msgid \"'both\\\"\"\nmsgstr \"v\"\n\nmsgid \"Long\"\nmsgstr \"" + longer + "\"\n\n"
                   "msgid \"Kept\"\nmsgstr \"k\"\n",
          "", "Kept=k\n",
-         "t.po:5: warning: untranslated \"Untranslated\" left out: lookups show the key\n"
          "t.po:8: warning: plural forms of \"%d file\" left out: a catalogue has one text a key\n"
          "t.po:14: warning: entry of \"Open\" with msgctxt \"menu\" left out: a catalogue has no contexts\n"
          "t.po:17: warning: entry of \"Two\\x0alines\" left out: its msgid holds a line end\n"
          "t.po:20: warning: entry of \"Nul\" left out: its msgstr holds a NUL byte\n"
          "t.po:23: warning: entry of \"'both\\\"\" left out: it needs quotes and holds quotes of both kinds\n"
-         "t.po:26: warning: entry of \"Long\" left out: its catalogue line would be longer than 2046 bytes\n",
+         "t.po:26: warning: entry of \"Long\" left out: its catalogue line would be longer than 2046 bytes\n"
+         "t.po: note: 1 untranslated entry left out: lookups show their keys\n",
          1},
+        {"untranslated and fuzzy entries are counted, and only that",
+         header + "msgid \"A\"\nmsgstr \"\"\n\n#, fuzzy\nmsgid \"B\"\nmsgstr \"b\"\n\nmsgid \"C\"\nmsgstr \"\"\n\n"
+                  "msgid \"D\"\nmsgstr \"d\"\n",
+         "", "D=d\n", "t.po: note: 2 untranslated entries and 1 fuzzy entry left out: lookups show their keys\n", 0},
+        {"--strict: untranslated and fuzzy entries are errors",
+         header + "msgid \"A\"\nmsgstr \"\"\n\n#, fuzzy\nmsgid \"B\"\nmsgstr \"b\"\n\nmsgid \"D\"\nmsgstr \"d\"\n",
+         "--strict", "D=d\n",
+         "t.po:5: error: untranslated \"A\" left out (--strict): lookups show the key\n"
+         "t.po:9: error: fuzzy \"B\" left out (--strict)\n", 1},
+        {"--strict --fuzzy", header + "#, fuzzy\nmsgid \"B\"\nmsgstr \"b\"\n", "--strict --fuzzy", "B=b\n", "", 0},
+        {"bytes not valid in the charset: the entry is an error, its line that of the byte; a comment may have them",
+         header + "# caf\xe9\nmsgid \"A\"\nmsgstr \"a\"\n\nmsgid \"B\"\nmsgstr \"\"\n\"b\\351\"\n\nmsgid \"C\"\nmsgstr \"c\"\n",
+         "", "A=a\nC=c\n", "t.po:11: error: entry of \"B\" left out: bytes not valid in the charset UTF-8\n", 1},
+        {"escapes are bytes of the charset: ISO-8859-1",
+         "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\nmsgid \"Gr\\374\\337e\"\nmsgstr \"Gr\\374\\337e!\"\n",
+         "", "Gr\xc3\xbc\xc3\x9f" "e=Gr\xc3\xbc\xc3\x9f" "e!\n", "", 0},
         {"the declared charset converted to UTF-8",
          "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\nmsgid \"Gr\xfc\xdf\"\nmsgstr \"\xe0\"\n",
          "", "Gr\xc3\xbc\xc3\x9f=\xc3\xa0\n", "", 0},
@@ -91,6 +109,112 @@ TEST_F(Import, PoConstructsToCatalogueLines)
         EXPECT_EQ(r.out, c.reports);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, c.status);
+    }
+}
+
+// Translations against their keys: written when printf can use them in
+// the key's place, else left out (so the key shows) as an error.
+const struct FormatPair {
+    const char *flags; // of the entry
+    std::string key, value;
+    const char *error; // null: written
+} format_pairs[] = {
+    {"", "Schedule runs for %d hours", "Zeitplan l\xc3\xa4uft %s Stunden",
+     "argument 1 is \"%d\" in the key but \"%s\" here"},
+    {"", "%s has %ld files", "%s hat %d Dateien", "argument 2 is \"%ld\" in the key but \"%d\" here"},
+    {"", "%d of %d", "%d", "argument 2 (\"%d\" in the key) is not used here"},
+    {"", "Done %d", "Fertig %d %s", "\"%s\" here reads argument 2, which the key does not have"},
+    {"", "%d files", "%d Dateien%n", "\"%n\" here reads argument 2, which the key does not have"},
+    {"", "%*d|", "%d|", "argument 2 (\"%*d\" in the key) is not used here"},
+    {"", "%s!", "%y!", "\"%y\" here is no valid printf directive"},
+    {"", "%1$s %2$d", "%2$s %1$d", "argument 1 is \"%1$s\" in the key but \"%1$d\" here"},
+    {"", "%d%% done", "%d % fertig", "\"% f\" here reads argument 2, which the key does not have"},
+    {"c-format", "Quit", "Ende %s", "\"%s\" here reads argument 1, which the key does not have"},
+    {"c-format", "%b %e", "%e. %b", "the key is no valid printf format: \"%b\" is no valid directive"},
+    {"fuzzy, c-format", "%u left", "%s \xc3\xbc" "brig", "argument 1 is \"%u\" in the key but \"%s\" here"},
+    // Safe, or not judged.
+    {"", "%s has %ld files", "%2$ld Dateien hat %1$s", nullptr},
+    {"", "%d%%", "%d %%", nullptr},
+    {"", "%-5s|%.*f", "%5s|%.*f", nullptr},
+    {"", "%m: %s", "%s: %m", nullptr},
+    {"", "%b %e %Y", "%e. %b %Y", nullptr},         // strftime, no printf format
+    {"", "%Y-%m-%d %H:%M", "%d.%m.%Y %H:%M", nullptr},
+    {"", "%<PRIuMAX> bytes", "%<PRIuMAX> Bytes", nullptr}, // gettext's macro strings
+    {"", "100%", "100 %", nullptr},
+    {"", "Done.", "Fertig: %s", nullptr}, // no directive: compare warns, import cannot tell
+    {"no-c-format", "%d files", "%s Dateien", nullptr},
+};
+
+TEST_F(Import, NoCatalogueThatCanCrashPrintf)
+{
+    std::string po = header, reports, catalogue;
+    unsigned long line = 5; // of the first entry's first line, after the header
+    bool any_error = false;
+    std::map<std::string, std::string> want;
+    for (size_t i = 0; i < std::size(format_pairs); i++) {
+        const FormatPair &p = format_pairs[i];
+        // Each key once: a number before it keeps repeated ones apart.
+        std::string key = std::to_string(i) + " " + p.key, value = std::to_string(i) + " " + p.value;
+        if (*p.flags != '\0')
+            po += "#, "s + p.flags + "\n", line++; // the report names the msgid's line
+        po += "msgid " + zocat::po::quote(key) + "\nmsgstr " + zocat::po::quote(value) + "\n\n";
+        if (p.error != nullptr) {
+            reports += "t.po:" + std::to_string(line) + ": error: entry of \"" + key +
+                       "\" left out, unsafe as a printf format: " + p.error + "\n";
+            any_error = true;
+        } else {
+            want[key] = value;
+        }
+        line += 3;
+    }
+    write("t.po", po);
+    Output r = zocat("import --fuzzy -o app.xx t.po");
+    EXPECT_EQ(r.out, reports);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, any_error ? 1 : 0);
+    ASSERT_EQ(load("app", "xx"), 0);
+    EXPECT_EQ(translations(), want); // the unsafe keys show themselves
+
+    // Only the safe pairs: exit status 0.
+    std::string safe = header;
+    for (const FormatPair &p : format_pairs)
+        if (p.error == nullptr)
+            safe += "#, "s + p.flags + "\nmsgid " + zocat::po::quote(p.key + "!") + "\nmsgstr " +
+                    zocat::po::quote(p.value + "!") + "\n\n";
+    write("safe.po", safe);
+    r = zocat("import -o safe.xx safe.po");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// msgfmt -c is the judge of the pairs whose keys are printf formats.
+TEST_F(Import, MsgfmtJudgesTheFormatPairsAlike)
+{
+    if (!have_program("msgfmt"))
+        GTEST_SKIP() << "msgfmt (gettext) not installed";
+    for (const FormatPair &p : format_pairs) {
+        std::string flags = p.flags;
+        if (flags.find("c-format") == std::string::npos || flags.find("fuzzy") != std::string::npos ||
+            !zocat::parses_as_format(p.key))
+            continue; // msgfmt checks only what is marked c-format, not fuzzy, with a key that is a format
+        write("one.po", header + "#, " + flags + "\nmsgid " + zocat::po::quote(p.key) + "\nmsgstr " +
+                            zocat::po::quote(p.value) + "\n");
+        Output m = run_in(dir, "msgfmt -c -o one.mo one.po", dir + "/.err");
+        EXPECT_EQ(m.status != 0, p.error != nullptr) << p.key << " / " << p.value << "\n" << m.err;
+    }
+    for (const FormatPair &p : format_pairs) {
+        if (*p.flags != '\0')
+            continue;
+        // As xgettext would mark the key: c-format where it is a printf format.
+        write("k.c", "_(" + zocat::po::quote(p.key) + ");\n");
+        Output x = run_in(dir, "xgettext -k_ --omit-header -o k.pot k.c", dir + "/.err");
+        ASSERT_EQ(x.status, 0) << x.err;
+        if (read("k.pot").find("#, c-format") == std::string::npos)
+            continue;
+        write("one.po", header + "#, c-format\nmsgid " + zocat::po::quote(p.key) + "\nmsgstr " +
+                            zocat::po::quote(p.value) + "\n");
+        Output m = run_in(dir, "msgfmt -c -o one.mo one.po", dir + "/.err");
+        EXPECT_EQ(m.status != 0, p.error != nullptr) << p.key << " / " << p.value << "\n" << m.err;
     }
 }
 
@@ -280,9 +404,11 @@ TEST_F(Export, RoundTripGivesTheSameVisibleEntries)
     Output r = zocat("export -o rt.po rt.src");
     EXPECT_EQ(r.out, latin1_reports);
     EXPECT_EQ(r.status, 1);
+    // The bytes that are not UTF-8 do not come back: a PO file in UTF-8 cannot hold them.
     r = zocat("import -o rt.back rt.po");
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "rt.po:102: error: entry of \"caf\xe9\" left out: bytes not valid in the charset UTF-8\n");
+    EXPECT_EQ(r.status, 1);
+    want.erase("caf\xe9");
     ASSERT_EQ(load("rt", "back"), 0);
     EXPECT_EQ(translations(), want);
 }
