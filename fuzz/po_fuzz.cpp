@@ -28,7 +28,7 @@
 #include "fuzz_support.h"
 #include "import.h"
 #include "po.h"
-#include "template.h"
+#include "cformat.h"
 #include "zolocale.h"
 
 using zocat::po::Message;
@@ -112,7 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<Message> messages;
     zocat::po::Error err;
     if (!zocat::po::read(text, &messages, &err)) {
-        unsigned long lines = 1 + static_cast<unsigned long>(std::count(text.begin(), text.end(), '\n'));
+        // Lines end with LF, or with CR in a text without a single LF.
+        char eol = text.find('\n') == std::string::npos ? '\r' : '\n';
+        unsigned long lines = 1 + static_cast<unsigned long>(std::count(text.begin(), text.end(), eol));
         FUZZ_CHECK(err.line >= 1 && err.line <= lines);
         FUZZ_CHECK(!err.text.empty());
         return 0;

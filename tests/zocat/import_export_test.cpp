@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "po.h"
-#include "template.h"
+#include "cformat.h"
 #include "zocat_run.h"
 
 using namespace std::string_literals;

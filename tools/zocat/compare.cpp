@@ -9,7 +9,7 @@
 **
 ** Which texts are checked as printf formats: a key the template marks
 ** c-format (a key that is then no valid format is reported itself), or
-** one whose source text is a printf format (template.h: it reads as one
+** one whose source text is a printf format (cformat.h: it reads as one
 ** and has a directive) and is not marked no-c-format.  A source text that
 ** does not read as a format ("%b %e %Y" for strftime, "100%") is not
 ** judged at all.  A value must then read the same arguments with the same

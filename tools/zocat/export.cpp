@@ -7,7 +7,7 @@
 ** The file is read as the loader reads it, with the loader's own line
 ** parser, and each key that a lookup can find becomes one entry, in file
 ** order, at the line of its visible (last) definition.  A key that is a
-** printf format (template.h: it reads as one and has a directive; "%b %e
+** printf format (cformat.h: it reads as one and has a directive; "%b %e
 ** %Y" for strftime is none) is flagged c-format; a value whose directives do not fit its
 ** key's is an error (using it crashes or misprints) and is written fuzzy,
 ** so that PO compilers leave it out until a translator has looked at it.
@@ -28,7 +28,7 @@
 #include "commands.h"
 #include "common.h"
 #include "po.h"
-#include "template.h"
+#include "cformat.h"
 #include "utf8.h"
 
 using namespace zocat;

@@ -13,7 +13,7 @@
 ** sees only the text before it), an empty key, a key that no catalogue
 ** line can hold, and in a template a key that is not valid UTF-8.  A key
 ** is marked c-format when it is a printf format as xgettext decides it
-** (template.h): it reads as one and has a directive.
+** (cformat.h): it reads as one and has a directive.
 */
 #include <stdio.h>
 #include <string.h>
@@ -28,7 +28,7 @@
 #include "lexer.h"
 #include "po.h"
 #include "spelling.h"
-#include "template.h"
+#include "cformat.h"
 
 using namespace zocat;
 

@@ -27,7 +27,7 @@
 #include "import.h"
 #include "po.h"
 #include "spelling.h"
-#include "template.h"
+#include "cformat.h"
 
 using namespace zocat;
 

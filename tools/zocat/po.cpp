@@ -582,15 +582,15 @@ std::string find_charset(std::string_view text, unsigned long *header_line)
     }
     if (state != STR)
         return "";
-    for (size_t i = 0; i + 8 <= header.size(); i++) {
-        if (strncasecmp(header.c_str() + i, "charset=", 8) != 0)
-            continue;
-        size_t e = i + 8;
-        while (e < header.size() && !is_blank(header[e]) && strchr(";\\\"", header[e]) == nullptr)
-            e++;
-        return header.substr(i + 8, e - i - 8);
+    /* Its strings' contents, with their \n escapes for the line ends between the fields. */
+    std::string fields;
+    for (size_t i = 0; i < header.size(); i++) {
+        if (header[i] == '\\' && i + 1 < header.size())
+            fields += header[++i] == 'n' ? '\n' : header[i];
+        else if (header[i] != '"')
+            fields += header[i];
     }
-    return "";
+    return header_charset(fields);
 }
 
 } // namespace

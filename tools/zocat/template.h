@@ -12,10 +12,9 @@
 #include <stdio.h>
 
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include <zolocale/format.hpp>
+#include "cformat.h"
 
 namespace zocat {
 
@@ -46,27 +45,10 @@ struct SourceText {
 bool read_template(const char *path, std::vector<SourceText> *keys, FILE *notes);
 
 /*
-** Whether text reads as a printf format: every '%' starts a well-formed
-** directive ("%%" included) and its arguments are numbered all or none,
-** without a gap or one read as two types (zolocale/format.hpp).
-*/
-bool parses_as_format(std::string_view text);
-
-/*
-** Whether text is a printf format as xgettext decides it (its
-** "possible-c-format"): it reads as one and has at least one directive.
-** "%b %e %Y" (strftime) and "100%" are none, "%d%%" and "%%" are.
-*/
-bool is_printf_format(std::string_view text);
-
-/*
 ** Whether the key is to be checked as a printf format: the template marks
 ** it c-format, or it is a printf format and not marked no-c-format.
 */
 bool used_as_format(const SourceText &s);
-
-/* What a report says about m, the first difference between a key and a value. */
-std::string mismatch_text(const zo::format::Mismatch &m);
 
 } // namespace zocat
 

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+/*
+** printf formats as the PO tools judge them: which texts are formats at
+** all, and what a report says about a translation that does not fit its
+** key (the comparison itself is zolocale/format.hpp's).
+*/
+#ifndef ZOCAT_CFORMAT_H
+#define ZOCAT_CFORMAT_H
+
+#include <string>
+#include <string_view>
+
+#include <zolocale/format.hpp>
+
+namespace zocat {
+
+/*
+** Whether text reads as a printf format: every '%' starts a well-formed
+** directive ("%%" included) and its arguments are numbered all or none,
+** without a gap or one read as two types (zolocale/format.hpp).
+*/
+bool parses_as_format(std::string_view text);
+
+/*
+** Whether text is a printf format as xgettext decides it (its
+** "possible-c-format"): it reads as one and has at least one directive.
+** "%b %e %Y" (strftime) and "100%" are none, "%d%%" and "%%" are.
+*/
+bool is_printf_format(std::string_view text);
+
+/* What a report says about m, the first difference between a key and a value. */
+std::string mismatch_text(const zo::format::Mismatch &m);
+
+} // namespace zocat
+
+#endif
