@@ -7,12 +7,14 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "po.h"
 #include "cformat.h"
+#include "po.h"
+#include "spelling.h"
 #include "zocat_run.h"
 
 using namespace std::string_literals;
@@ -455,6 +457,88 @@ TEST_F(Export, MsgfmtAcceptsTheFileAndTranslatesAsTheCatalogue)
         EXPECT_EQ(m.err.find("error"), std::string::npos) << m.err;
         EXPECT_EQ(read_mo(read("rt.mo")), *expected);
     }
+}
+
+
+// ---- real catalogues: gettext's .mo files on this machine ----------------
+
+// The .mo files under /usr/share/locale, in name order: every one of at most
+// max_bytes, or count of them spread over the list (count 0: all).
+std::vector<std::string> sample_of_mo_files(size_t count, uintmax_t max_bytes)
+{
+    std::vector<std::string> all;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/locale", ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().extension() == ".mo" && it->is_regular_file(ec) && it->file_size(ec) <= max_bytes)
+            all.push_back(it->path());
+    std::sort(all.begin(), all.end());
+    if (count == 0 || all.size() <= count)
+        return all;
+    std::vector<std::string> some;
+    for (size_t i = 0; i < count; i++)
+        some.push_back(all[i * all.size() / count]);
+    return some;
+}
+
+size_t env_number(const char *name, size_t otherwise)
+{
+    const char *v = getenv(name);
+    return v != nullptr && *v != '\0' ? strtoull(v, nullptr, 10) : otherwise;
+}
+
+// msgunfmt makes a PO file of each .mo (in its own charset), zocat imports
+// it, and every translation that a catalogue line can hold loads with the
+// text gettext shows: the .mo's, converted to UTF-8 by gettext's msgconv.
+// ZOCAT_MO_COUNT (0: all) and ZOCAT_MO_MAX_BYTES choose the files.
+TEST_F(Import, RealCataloguesLoseNoTranslation)
+{
+    for (const char *p : {"msgunfmt", "msgconv", "msgfmt"})
+        if (!have_program(p))
+            GTEST_SKIP() << p << " (gettext) not installed";
+    std::vector<std::string> mos =
+        sample_of_mo_files(env_number("ZOCAT_MO_COUNT", 6), env_number("ZOCAT_MO_MAX_BYTES", 40000));
+    if (mos.empty())
+        GTEST_SKIP() << "no .mo files under /usr/share/locale";
+    unsigned long files = 0, entries = 0, holdable = 0, loaded = 0;
+    for (const std::string &mo : mos) {
+        SCOPED_TRACE(mo);
+        Output g = run_in(dir, "(msgunfmt -o in.po " + sh_quoted(mo) +
+                                   " && msgconv -t UTF-8 -o utf8.po in.po && msgfmt -o utf8.mo utf8.po)",
+                          dir + "/.gerr");
+        if (g.status != 0) {
+            printf("%s: gettext's tools fail (%s), not tried\n", mo.c_str(), g.err.c_str());
+            continue;
+        }
+        Output r = zocat("import -o app.xx in.po");
+        if (r.status == 2 && r.err.find("unknown charset") != std::string::npos) {
+            printf("%s: %s", mo.c_str(), r.err.c_str()); // an emulated target without the charset
+            continue;
+        }
+        ASSERT_NE(r.status, 2) << r.err;
+        ASSERT_EQ(load("app", "xx"), 0);
+        std::map<std::string, std::string> got = translations();
+        files++;
+        for (const auto &[key, value] : read_mo(read("utf8.mo"))) {
+            entries++;
+            std::string line;
+            // A context (joined to the key by EOT), plural forms (joined by
+            // NUL) and texts with a line end have no catalogue line.
+            if (key.find_first_of(std::string("\4\0", 2)) != std::string::npos ||
+                value.find('\0') != std::string::npos || !zocat::catalogue_line(key, value, &line))
+                continue;
+            holdable++;
+            auto it = got.find(key);
+            if (it != got.end() && it->second == value)
+                loaded++;
+            else
+                ADD_FAILURE() << "lost: " << testing::PrintToString(key) << " = "
+                              << testing::PrintToString(value) << "\n" << r.out;
+        }
+        zo_setlocale(nullptr, nullptr);
+    }
+    printf("%lu .mo files, %lu translations, %lu a catalogue line can hold, %lu of them loaded "
+           "with gettext's text\n", files, entries, holdable, loaded);
 }
 
 } // namespace
