@@ -8,7 +8,7 @@
 //    never) fuzzy ones;
 //  - an entry whose texts need nothing special (no line end, NUL or quote,
 //    short, valid in the charset, safe as a printf format) is imported;
-//  - no imported value whose key is a printf format reads other arguments;
+//  - no imported value makes printf read other arguments than its key's;
 //  - the catalogue import writes, loaded by the library, gives for every
 //    imported entry exactly its msgstr, and has no other keys;
 //  - what the writer makes of the entries reads back to the same entries
@@ -58,11 +58,13 @@ static void check_import(const std::vector<Message> &messages)
         eligible++;
         if (!m.has_msgctxt)
             by_key[m.msgid] = &m;
-        bool judged = m.has_flag("c-format") ||
-                      (!m.has_flag("no-c-format") && zocat::is_printf_format(m.msgid));
+        std::string why;
+        bool fits = m.has_flag("no-c-format") ||
+                    (m.has_flag("c-format") ? zo::format::compatible(m.msgid, m.msgstr[0])
+                                            : !zocat::is_printf_format(m.msgid) ||
+                                                  !zocat::can_misread(m.msgid, m.msgstr[0], &why));
         if (!m.has_msgctxt && !m.has_plural && !m.msgid.empty() && !m.msgstr[0].empty() &&
-            plain(m.msgid) && plain(m.msgstr[0]) && m.fault.empty() &&
-            (!judged || zo::format::compatible(m.msgid, m.msgstr[0])))
+            plain(m.msgid) && plain(m.msgstr[0]) && m.fault.empty() && fits)
             FUZZ_CHECK(std::count(im.entries.begin(), im.entries.end(),
                                   std::make_pair(m.msgid, m.msgstr[0])) == 1);
     }
@@ -70,8 +72,11 @@ static void check_import(const std::vector<Message> &messages)
     for (const auto &[key, value] : im.entries) {
         const Message *m = by_key[key];
         FUZZ_CHECK(m != nullptr && m->fault.empty());
-        if (!m->has_flag("no-c-format") && zocat::is_printf_format(key))
+        std::string why;
+        if (m->has_flag("c-format"))
             FUZZ_CHECK(zo::format::compatible(key, value));
+        else if (!m->has_flag("no-c-format") && zocat::is_printf_format(key))
+            FUZZ_CHECK(!zocat::can_misread(key, value, &why));
     }
 
     fuzz_write_catalogue(im.catalogue);

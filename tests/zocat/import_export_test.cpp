@@ -115,7 +115,10 @@ TEST_F(Import, PoConstructsToCatalogueLines)
 }
 
 // Translations against their keys: written when printf can use them in
-// the key's place, else left out (so the key shows) as an error.
+// the key's place, else left out (so the key shows) as an error.  A key
+// marked c-format must be matched exactly; one that only reads as a format
+// must not make printf read an argument that is not passed, or as another
+// type.
 const struct FormatPair {
     const char *flags; // of the entry
     std::string key, value;
@@ -124,11 +127,16 @@ const struct FormatPair {
     {"", "Schedule runs for %d hours", "Zeitplan l\xc3\xa4uft %s Stunden",
      "argument 1 is \"%d\" in the key but \"%s\" here"},
     {"", "%s has %ld files", "%s hat %d Dateien", "argument 2 is \"%ld\" in the key but \"%d\" here"},
-    {"", "%d of %d", "%d", "argument 2 (\"%d\" in the key) is not used here"},
+    {"c-format", "%d of %d", "%d", "argument 2 (\"%d\" in the key) is not used here"},
     {"", "Done %d", "Fertig %d %s", "\"%s\" here reads argument 2, which the key does not have"},
     {"", "%d files", "%d Dateien%n", "\"%n\" here reads argument 2, which the key does not have"},
-    {"", "%*d|", "%d|", "argument 2 (\"%*d\" in the key) is not used here"},
-    {"", "%s!", "%y!", "\"%y\" here is no valid printf directive"},
+    {"c-format", "%*d|", "%d|", "argument 2 (\"%*d\" in the key) is not used here"},
+    {"c-format", "%s!", "%y!", "\"%y\" here is no valid printf directive"},
+    {"c-format", "%u files", "%d Dateien", "argument 1 is \"%u\" in the key but \"%d\" here"},
+    {"", "%lu of %s", "%ld von %d", "argument 2 is \"%s\" in the key but \"%d\" here"},
+    {"", "%d of %d", "%2$d", "argument 1 (\"%d\" in the key) is not used here"},
+    {"", "%s: %d", "%s: %d %s %d", "\"%s\" here reads argument 3, which the key does not have"},
+    {"", "%d%%: %s", "%d%% %s %y", "\"%y\" here is no valid printf directive"},
     {"", "%1$s %2$d", "%2$s %1$d", "argument 1 is \"%1$s\" in the key but \"%1$d\" here"},
     {"", "%d%% done", "%d % fertig", "\"% f\" here reads argument 2, which the key does not have"},
     {"c-format", "Quit", "Ende %s", "\"%s\" here reads argument 1, which the key does not have"},
@@ -144,6 +152,13 @@ const struct FormatPair {
     {"", "%<PRIuMAX> bytes", "%<PRIuMAX> Bytes", nullptr}, // gettext's macro strings
     {"", "100%", "100 %", nullptr},
     {"", "Done.", "Fertig: %s", nullptr}, // no directive: compare warns, import cannot tell
+    // Keys taken for formats only because they read as ones: printf reads
+    // nothing that is not passed.
+    {"", "%d of %d", "%d", nullptr},                  // trailing arguments ignored
+    {"", "%u files", "%d Dateien", nullptr},          // signedness: va_arg allows it
+    {"", "%lu of %lu", "%2$ld von %1$lu", nullptr},
+    {"", "99% of the time", "99% van die tyd", nullptr}, // "% o" and "% v": reads nothing
+    {"", "Invalid %-encoding", "Ung\xc3\xbcltiges %-Kodieren", nullptr},
     {"no-c-format", "%d files", "%s Dateien", nullptr},
 };
 
@@ -216,7 +231,9 @@ TEST_F(Import, MsgfmtJudgesTheFormatPairsAlike)
         write("one.po", header + "#, c-format\nmsgid " + zocat::po::quote(p.key) + "\nmsgstr " +
                             zocat::po::quote(p.value) + "\n");
         Output m = run_in(dir, "msgfmt -c -o one.mo one.po", dir + "/.err");
-        EXPECT_EQ(m.status != 0, p.error != nullptr) << p.key << " / " << p.value << "\n" << m.err;
+        if (p.error != nullptr) { // where the key is only taken for one, import refuses less
+            EXPECT_NE(m.status, 0) << p.key << " / " << p.value << "\n" << m.err;
+        }
     }
 }
 

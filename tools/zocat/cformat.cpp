@@ -18,6 +18,29 @@ bool is_printf_format(std::string_view text)
 
 namespace {
 
+/* Whether text reads an argument through a well-formed directive. */
+bool reads_arguments(std::string_view text)
+{
+    for (size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', i)) {
+        zo::format::Directive d;
+        bool good = zo::format::parse_directive(text, i, d);
+        if (good && !d.neutral())
+            return true;
+        i = d.end;
+    }
+    return false;
+}
+
+/* The kind of integer a directive's text reads, or Kind::none when it reads another. */
+zo::format::Type integer_type(std::string_view dir)
+{
+    zo::format::Directive d;
+    if (dir.empty() || !zo::format::parse_directive(dir, 0, d) ||
+        (d.type.kind != zo::format::Kind::sint && d.type.kind != zo::format::Kind::uint))
+        return {};
+    return d.type;
+}
+
 /* How a report names the directive dir that reads an argument in the role. */
 std::string named(std::string_view dir, zo::format::Role role)
 {
@@ -30,6 +53,35 @@ std::string named(std::string_view dir, zo::format::Role role)
 }
 
 } // namespace
+
+bool can_misread(std::string_view key, std::string_view value, std::string *why)
+{
+    namespace fmt = zo::format;
+    std::string v(value); /* signedness differences are taken out of it one by one */
+    for (;;) {
+        fmt::Mismatch m;
+        if (fmt::check(key, v, &m))
+            return false;
+        if (m.problem == fmt::Problem::missing) {
+            fmt::Shape s = fmt::shape(v);
+            if (s.ok && s.args < m.arg)
+                return false; /* only trailing arguments unread */
+        } else if (m.problem == fmt::Problem::value_malformed && m.arg == 0 && !reads_arguments(v)) {
+            return false;
+        } else if (m.problem == fmt::Problem::type_differs && m.key_role == fmt::Role::conversion &&
+                   m.value_role == fmt::Role::conversion) {
+            fmt::Type k = integer_type(m.key_dir), t = integer_type(m.value_dir);
+            if (k.kind != fmt::Kind::none && t.kind != fmt::Kind::none && k.size == t.size) {
+                /* Read it as the key does, and look on. */
+                v[static_cast<size_t>(m.value_dir.data() - v.data()) + m.value_dir.size() - 1] =
+                    m.key_dir.back();
+                continue;
+            }
+        }
+        *why = mismatch_text(m);
+        return true;
+    }
+}
 
 std::string mismatch_text(const zo::format::Mismatch &m)
 {

@@ -28,6 +28,20 @@ bool parses_as_format(std::string_view text);
 */
 bool is_printf_format(std::string_view text);
 
+/*
+** Whether printf, called with the arguments that key as a format takes,
+** could read an argument that is not there, or one as another type, when
+** it takes value as the format: a value that reads an argument more, one
+** as another type (a signed and an unsigned integer of one size are alike,
+** as va_arg allows), or one as two types.  A value that leaves out only
+** trailing arguments (printf ignores those), or whose malformed directives
+** read nothing ("99% van", "%-encoding"), cannot.  When it could, *why
+** says why (as mismatch_text does).  This is the test for a key that is
+** only taken for a format because it reads as one; a key marked c-format
+** must fit exactly (zo::format::check).
+*/
+bool can_misread(std::string_view key, std::string_view value, std::string *why);
+
 /* What a report says about m, the first difference between a key and a value. */
 std::string mismatch_text(const zo::format::Mismatch &m);
 

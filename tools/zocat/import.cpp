@@ -47,11 +47,18 @@ std::string unholdable(const std::string &key, const std::string &value)
     return format("its catalogue line would be longer than %zu bytes", PIECE_MAX);
 }
 
-/* Whether the translation s of m is to be checked as a printf format, and is unsafe then: why in *why. */
+/*
+** Whether the translation s of m is unsafe as a printf format, why in
+** *why.  An entry marked c-format must fit its key exactly, as msgfmt -c
+** wants it; one whose key only reads as a format must not make printf
+** read what the program does not pass (cformat.h: can_misread).
+*/
 bool unsafe_format(const po::Message &m, const std::string &s, std::string *why)
 {
-    if (m.has_flag("no-c-format") || (!m.has_flag("c-format") && !is_printf_format(m.msgid)))
+    if (m.has_flag("no-c-format"))
         return false;
+    if (!m.has_flag("c-format"))
+        return is_printf_format(m.msgid) && can_misread(m.msgid, s, why);
     zo::format::Mismatch mm;
     if (zo::format::check(m.msgid, s, &mm))
         return false;
