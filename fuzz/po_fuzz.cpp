@@ -61,7 +61,7 @@ static void check_import(const std::vector<Message> &messages)
         std::string why;
         bool fits = m.has_flag("no-c-format") ||
                     (m.has_flag("c-format") ? zo::format::compatible(m.msgid, m.msgstr[0])
-                                            : !zocat::is_printf_format(m.msgid) ||
+                                            : !zocat::taken_for_format(m.msgid) ||
                                                   !zocat::can_misread(m.msgid, m.msgstr[0], &why));
         if (!m.has_msgctxt && !m.has_plural && !m.msgid.empty() && !m.msgstr[0].empty() &&
             plain(m.msgid) && plain(m.msgstr[0]) && m.fault.empty() && fits)
@@ -75,7 +75,7 @@ static void check_import(const std::vector<Message> &messages)
         std::string why;
         if (m->has_flag("c-format"))
             FUZZ_CHECK(zo::format::compatible(key, value));
-        else if (!m->has_flag("no-c-format") && zocat::is_printf_format(key))
+        else if (!m->has_flag("no-c-format") && zocat::taken_for_format(key))
             FUZZ_CHECK(!zocat::can_misread(key, value, &why));
     }
 

@@ -158,6 +158,8 @@ const struct FormatPair {
     {"", "%u files", "%d Dateien", nullptr},          // signedness: va_arg allows it
     {"", "%lu of %lu", "%2$ld von %1$lu", nullptr},
     {"", "99% of the time", "99% van die tyd", nullptr}, // "% o" and "% v": reads nothing
+    {"", "99% of the time", "99% slu\xc4\x8d" "ajeva", nullptr}, // a percent sign before a word is prose
+    {"", "%d: 99% of", "%d: 99% slu", "argument 2 is \"% o\" in the key but \"% s\" here"},
     {"", "Invalid %-encoding", "Ung\xc3\xbcltiges %-Kodieren", nullptr},
     {"no-c-format", "%d files", "%s Dateien", nullptr},
 };
@@ -194,10 +196,11 @@ TEST_F(Import, NoCatalogueThatCanCrashPrintf)
 
     // Only the safe pairs: exit status 0.
     std::string safe = header;
-    for (const FormatPair &p : format_pairs)
-        if (p.error == nullptr)
-            safe += "#, "s + p.flags + "\nmsgid " + zocat::po::quote(p.key + "!") + "\nmsgstr " +
-                    zocat::po::quote(p.value + "!") + "\n\n";
+    for (size_t i = 0; i < std::size(format_pairs); i++)
+        if (format_pairs[i].error == nullptr)
+            safe += "#, "s + format_pairs[i].flags + "\nmsgid " +
+                    zocat::po::quote(format_pairs[i].key + std::to_string(i)) + "\nmsgstr " +
+                    zocat::po::quote(format_pairs[i].value + std::to_string(i)) + "\n\n";
     write("safe.po", safe);
     r = zocat("import -o safe.xx safe.po");
     EXPECT_EQ(r.out, "");

@@ -54,6 +54,26 @@ std::string named(std::string_view dir, zo::format::Role role)
 
 } // namespace
 
+bool taken_for_format(std::string_view text)
+{
+    if (!is_printf_format(text))
+        return false;
+    bool prose = false;
+    for (size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', i)) {
+        zo::format::Directive d;
+        zo::format::parse_directive(text, i, d); /* well formed: is_printf_format says so */
+        i = d.end;
+        if (d.neutral())
+            continue;
+        unsigned char next = d.end < text.size() ? static_cast<unsigned char>(text[d.end]) : 0;
+        bool before_word = next >= 0x80 || static_cast<unsigned>((next | 0x20) - 'a') < 26u;
+        if (d.end - d.begin != 3 || text[d.begin + 1] != ' ' || !before_word)
+            return true; /* a directive as formats have them */
+        prose = true;
+    }
+    return !prose; /* only "%%" and "%m", or only percent signs before words */
+}
+
 bool can_misread(std::string_view key, std::string_view value, std::string *why)
 {
     namespace fmt = zo::format;

@@ -29,6 +29,14 @@ bool parses_as_format(std::string_view text);
 bool is_printf_format(std::string_view text);
 
 /*
+** Whether a text with no mark of its own is to be taken for a printf
+** format: it is one (is_printf_format), and not every directive of it that
+** reads an argument is a percent sign before a word ("99% of the time"
+** reads "% o", "100% sure" "% s"), which prose has and formats hardly ever.
+*/
+bool taken_for_format(std::string_view text);
+
+/*
 ** Whether printf, called with the arguments that key as a format takes,
 ** could read an argument that is not there, or one as another type, when
 ** it takes value as the format: a value that reads an argument more, one

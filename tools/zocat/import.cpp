@@ -50,15 +50,15 @@ std::string unholdable(const std::string &key, const std::string &value)
 /*
 ** Whether the translation s of m is unsafe as a printf format, why in
 ** *why.  An entry marked c-format must fit its key exactly, as msgfmt -c
-** wants it; one whose key only reads as a format must not make printf
-** read what the program does not pass (cformat.h: can_misread).
+** wants it; one whose key is only taken for a format must not make
+** printf read what the program does not pass (cformat.h).
 */
 bool unsafe_format(const po::Message &m, const std::string &s, std::string *why)
 {
     if (m.has_flag("no-c-format"))
         return false;
     if (!m.has_flag("c-format"))
-        return is_printf_format(m.msgid) && can_misread(m.msgid, s, why);
+        return taken_for_format(m.msgid) && can_misread(m.msgid, s, why);
     zo::format::Mismatch mm;
     if (zo::format::check(m.msgid, s, &mm))
         return false;
