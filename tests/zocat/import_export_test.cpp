@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "po.h"
+#include "tricky_catalogue.h"
 #include "zocat_run.h"
 
 using namespace std::string_literals;
@@ -238,26 +239,9 @@ TEST_F(Export, Failures)
 
 // ---- round trips and msgfmt as the judge --------------------------------
 
-// Keys and values that only load back when quoted, or when left alone.
-const std::string tricky =
-    "Open=\xc3\x96" "ffnen\r\n"
-    "Save = Speichern\n"
-    "  #Help=Hilfe\n"
-    "'a=b'=x\n"
-    "' lead'=v\n"
-    "\"'q\"=single quote first\n"
-    "'\"dq'=double quote first\n"
-    "'Open2'='\xc3\x96" "ffnen' trailing text\n"
-    "Q1=\"it's\"\n"
-    "Q2='say \"hi\"'\n"
-    "Q4=' \"x\"'\n"
-    "Q5=  'x'\n"
-    "CR='a\rb'\n"
-    "Dup=first\n"
-    "Dup=second\n"
-    "tab=\tvalue\t\n"
-    "both=\"'\"x\n"
-    "hash=#no comment\n"
+// Keys and values that only load back when quoted, or when left alone,
+// and escapes, controls, directives and long and empty lines.
+const std::string tricky = tricky_catalogue +
     "back=a\\nb\\\n"
     "ctl=\x01\x7f\n"
     "Percent %d %%=%d %% \n"

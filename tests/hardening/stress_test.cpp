@@ -11,6 +11,7 @@
 
 #include "alloc_shim.h"
 #include "catalog_dir.h"
+#include "catalog_view.h"
 #include "zolocale.h"
 
 namespace {

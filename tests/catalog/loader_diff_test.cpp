@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "arena_check.h"
+#include "catalog_check.h"
 #include "catalog_dir.h"
 #include "catparse.h"
 #include "zolocale.h"

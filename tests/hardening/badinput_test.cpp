@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "catalog_check.h"
 #include "catalog_dir.h"
 #include "zolocale.h"
 
