@@ -17,39 +17,11 @@
 
 #include "alloc_shim.h"
 #include "catalog_dir.h"
+#include "index_probe.h"
 #include "internal.h"
 #include "zolocale.h"
 
 namespace {
-
-// Entries enough for the loader to build an index.
-const int kEntries = ZO_INDEX_MIN_ENTRIES * 2;
-
-// key<i>=value<i> for every i, then dup<i> twice, old<i> before new<i>.
-std::string indexed_catalogue()
-{
-    std::string s;
-    for (int i = 0; i < kEntries; i++)
-        s += "key" + std::to_string(i) + "=value" + std::to_string(i) + "\n";
-    for (int i = 0; i < 10; i++)
-        s += "dup" + std::to_string(i) + "=old" + std::to_string(i) + "\n";
-    for (int i = 0; i < 10; i++)
-        s += "dup" + std::to_string(i) + "=new" + std::to_string(i) + "\n";
-    return s;
-}
-
-// Whether zo_getsymbol(key) answers without the key's chain: the chain's
-// head is cleared for the one call (no hsDelSym, so nothing is told), and
-// only the index can still find the entry.
-bool answered_by_index(const char *key)
-{
-    SymLink **head = &gbZOLocale.table->bucket[hash_pjw(key) % 211u];
-    SymLink *was = *head;
-    *head = nullptr;
-    bool found = zo_getsymbol(key) != key;
-    *head = was;
-    return found;
-}
 
 MsgEntry *new_entry(SymTab *tabp, const char *key, const char *value)
 {
@@ -182,29 +154,6 @@ INSTANTIATE_TEST_SUITE_P(Changes, IndexValidity, ::testing::ValuesIn(validity_ca
                          [](const ::testing::TestParamInfo<ValidityCase> &i) {
                              return std::string(i.param.name);
                          });
-
-// Unload, reload and a failed load: the index goes with its catalogue,
-// comes with the next one, and stays with the catalogue a failed load keeps.
-TEST(IndexLifetime, UnloadReloadAndFailedLoad)
-{
-    CatalogDir dir;
-    dir.write("app", "de_DE", indexed_catalogue());
-    ASSERT_EQ(zo_setlocale("app", "de_DE"), 0);
-    ASSERT_TRUE(answered_by_index("key3"));
-    ASSERT_EQ(zo_setlocale("app", nullptr), 0);
-    EXPECT_STREQ(zo_getsymbol("key3"), "key3");
-    ASSERT_EQ(zo_setlocale("app", "de_DE"), 0);
-    EXPECT_TRUE(answered_by_index("key3"));
-    EXPECT_STREQ(zo_getsymbol("dup4"), "new4");
-    EXPECT_EQ(zo_setlocale("app", "xx_XX"), ZO_EOPEN);
-    EXPECT_TRUE(answered_by_index("key3"));
-
-    dir.write("app", "fr_FR", "key3=trois\n"); // small: the chains answer
-    ASSERT_EQ(zo_setlocale("app", "fr_FR"), 0);
-    EXPECT_STREQ(zo_getsymbol("key3"), "trois");
-    EXPECT_FALSE(answered_by_index("key3"));
-    EXPECT_STREQ(zo_getsymbol("key4"), "key4");
-}
 
 // Every mapping the index takes goes back.  Loads of catalogues of about
 // the same size share one mapping (stale or not); a catalogue that needs
