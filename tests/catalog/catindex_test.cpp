@@ -71,12 +71,12 @@ void PrintTo(const ValidityCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class IndexValidity : public ::testing::TestWithParam<ValidityCase> {
+class CatalogIndexValidity : public ::testing::TestWithParam<ValidityCase> {
 protected:
     CatalogDir dir_;
 };
 
-TEST_P(IndexValidity, LookupsFollowTheTable)
+TEST_P(CatalogIndexValidity, LookupsFollowTheTable)
 {
     dir_.write("app", "de_DE", indexed_catalogue());
     ASSERT_EQ(zo_setlocale("app", "de_DE"), 0);
@@ -150,7 +150,7 @@ const ValidityCase validity_cases[] = {
      false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Changes, IndexValidity, ::testing::ValuesIn(validity_cases),
+INSTANTIATE_TEST_SUITE_P(Changes, CatalogIndexValidity, ::testing::ValuesIn(validity_cases),
                          [](const ::testing::TestParamInfo<ValidityCase> &i) {
                              return std::string(i.param.name);
                          });
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, IndexValidity, ::testing::ValuesIn(validity_ca
 // Every mapping the index takes goes back.  Loads of catalogues of about
 // the same size share one mapping (stale or not); a catalogue that needs
 // more, or much less, gets a new one and the old one goes.
-TEST(IndexLifetime, EveryMappingIsReturned)
+TEST(CatalogIndexLifetime, EveryMappingIsReturned)
 {
     SKIP_WITHOUT_ALLOC_SHIM();
     CatalogDir dir;
@@ -199,7 +199,7 @@ std::vector<uint32_t> block_use(const HeBlock *hp)
 
 // Without memory for the index the load still succeeds, the arena and its
 // malloc calls are those of a load with an index, and the chains answer.
-TEST(IndexLifetime, NoMemoryForTheIndex)
+TEST(CatalogIndexLifetime, NoMemoryForTheIndex)
 {
     SKIP_WITHOUT_ALLOC_SHIM();
     CatalogDir dir;
@@ -336,9 +336,9 @@ void PrintTo(const DiffCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class IndexAgainstChains : public ::testing::TestWithParam<DiffCase> {};
+class CatalogIndexAgainstChains : public ::testing::TestWithParam<DiffCase> {};
 
-TEST_P(IndexAgainstChains, EveryKeyAndNearMissAnswersAlike)
+TEST_P(CatalogIndexAgainstChains, EveryKeyAndNearMissAnswersAlike)
 {
     Lines lines = GetParam().lines();
     Catalogue cat(lines);
@@ -372,7 +372,7 @@ const DiffCase diff_cases[] = {
     {"LongPrefixes", long_prefixes},
 };
 
-INSTANTIATE_TEST_SUITE_P(Catalogues, IndexAgainstChains, ::testing::ValuesIn(diff_cases),
+INSTANTIATE_TEST_SUITE_P(Catalogues, CatalogIndexAgainstChains, ::testing::ValuesIn(diff_cases),
                          [](const ::testing::TestParamInfo<DiffCase> &i) {
                              return std::string(i.param.name);
                          });
@@ -380,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(Catalogues, IndexAgainstChains, ::testing::ValuesIn(dif
 // A table whose chains hold more links than its count says (a symbol
 // unlinked twice leaves nSyms too small) would overfill the slots sized by
 // that count: it gets no index, and the build leaves nothing behind.
-TEST(IndexAgainstChains, MoreLinksThanTheCountGetNoIndex)
+TEST(CatalogIndexAgainstChains, MoreLinksThanTheCountGetNoIndex)
 {
     Lines lines;
     for (int i = 0; i < 100; i++)
@@ -397,7 +397,7 @@ TEST(IndexAgainstChains, MoreLinksThanTheCountGetNoIndex)
 
 // The same through the loader and zo_getsymbol: a loaded catalogue of keys
 // that differ only early answers every key and near miss as hsFindSym does.
-TEST(IndexAgainstChains, LoadedCatalogue)
+TEST(CatalogIndexAgainstChains, LoadedCatalogue)
 {
     CatalogDir dir;
     Lines lines = early_differences();
@@ -447,12 +447,12 @@ void PrintTo(const LoadedCase &c, std::ostream *os)
     *os << c.shape->name << "_" << c.lines->name;
 }
 
-class LoadedIndexAgainstChains : public ::testing::TestWithParam<LoadedCase> {
+class CatalogLoadedIndexAgainstChains : public ::testing::TestWithParam<LoadedCase> {
 protected:
     CatalogDir dir_;
 };
 
-TEST_P(LoadedIndexAgainstChains, EveryKeyAndNearMissAnswersAlike)
+TEST_P(CatalogLoadedIndexAgainstChains, EveryKeyAndNearMissAnswersAlike)
 {
     Lines lines = GetParam().lines->lines();
     std::string file;
@@ -490,14 +490,14 @@ std::vector<LoadedCase> loaded_cases()
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, LoadedIndexAgainstChains, ::testing::ValuesIn(loaded_cases()),
+INSTANTIATE_TEST_SUITE_P(Shapes, CatalogLoadedIndexAgainstChains, ::testing::ValuesIn(loaded_cases()),
                          [](const ::testing::TestParamInfo<LoadedCase> &i) {
                              return std::string(i.param.shape->name) + "_" + i.param.lines->name;
                          });
 
 // Lookups from several threads at once, with an index, all answer right;
 // they only read (run under a race detector to see that).
-TEST(IndexThreads, ConcurrentLookups)
+TEST(CatalogIndexThreads, ConcurrentLookups)
 {
     CatalogDir dir;
     dir.write("app", "de_DE", indexed_catalogue());

@@ -86,12 +86,12 @@ std::vector<FileCase> file_cases()
     return cases;
 }
 
-class BadFile : public ::testing::Test {
+class HardeningBadFile : public ::testing::Test {
 protected:
     CatalogDir dir_;
 };
 
-TEST_F(BadFile, LoadsExactlyTheUsableLines)
+TEST_F(HardeningBadFile, LoadsExactlyTheUsableLines)
 {
     int i = 0;
     for (const FileCase &c : file_cases()) {
@@ -103,7 +103,7 @@ TEST_F(BadFile, LoadsExactlyTheUsableLines)
     }
 }
 
-TEST_F(BadFile, BinaryGarbageLoadsConsistently)
+TEST_F(HardeningBadFile, BinaryGarbageLoadsConsistently)
 {
     for (uint32_t seed : {1u, 2u, 3u, 4u}) {
         dir_.write("bad", "xx", garbage(64 * 1024, seed));
@@ -113,7 +113,7 @@ TEST_F(BadFile, BinaryGarbageLoadsConsistently)
     }
 }
 
-TEST_F(BadFile, HundredThousandDuplicateKeys)
+TEST_F(HardeningBadFile, HundredThousandDuplicateKeys)
 {
     std::string bytes;
     for (int i = 0; i < 100000; i++)
@@ -132,7 +132,7 @@ TEST_F(BadFile, HundredThousandDuplicateKeys)
     }
 }
 
-TEST_F(BadFile, FiftyMegabyteCatalogue)
+TEST_F(HardeningBadFile, FiftyMegabyteCatalogue)
 {
     const long total = heavy_size(50L << 20, 2L << 20);
     const std::string pad(2000, 'x');

@@ -42,7 +42,7 @@ void fill_newest(HeBlock **hp, uint32_t keep)
 }
 
 // Fixture: an arena with one block that is full but for a few bytes.
-class FullArena : public ::testing::Test {
+class HardeningFullArena : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -63,7 +63,7 @@ protected:
     uint32_t left_ = 0;
 };
 
-TEST_F(FullArena, MakeTabFailsWithNull)
+TEST_F(HardeningFullArena, MakeTabFailsWithNull)
 {
     for (int32_t chains : {1, 211, 5000}) { // 5000 heads need a larger block
         ArmedAllocs armed(1);
@@ -79,7 +79,7 @@ TEST_F(FullArena, MakeTabFailsWithNull)
     EXPECT_EQ(empty, nullptr) << "an empty arena stays empty";
 }
 
-TEST_F(FullArena, NewSymFailsWithNullAndTableUnchanged)
+TEST_F(HardeningFullArena, NewSymFailsWithNullAndTableUnchanged)
 {
     HeBlock *tab_arena = nullptr;
     SymTab *tabp = hsMakeTab(&tab_arena, 7, int_hash, int_cmp);
@@ -104,7 +104,7 @@ TEST_F(FullArena, NewSymFailsWithNullAndTableUnchanged)
     he_free(tab_arena);
 }
 
-TEST_F(FullArena, MarkFailsAndLeavesTheMarkVariable)
+TEST_F(HardeningFullArena, MarkFailsAndLeavesTheMarkVariable)
 {
     ASSERT_LT(arena_->left, sizeof(HeMark)) << "the record needs a new block";
     HeMark *mark = reinterpret_cast<HeMark *>(&left_); // any value that must stay
@@ -124,7 +124,7 @@ int count_visit(void *, uintptr_t user)
     return 0;
 }
 
-TEST(FailedListing, SortedListingReportsAndVisitsNothing)
+TEST(HardeningFailedListing, SortedListingReportsAndVisitsNothing)
 {
     SKIP_WITHOUT_ALLOC_SHIM();
     HeBlock *arena = nullptr;
