@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Out of memory: each part of the C++ interface reports the library's
-// failed malloc and leaves its arena or catalogue as it was.
+// failed malloc and leaves its arena as it was (a failed set_locale is
+// tested with the other failed loads, in tests/catalog).
 #include <cstdint>
 #include <memory_resource>
 #include <new>
