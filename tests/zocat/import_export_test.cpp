@@ -15,6 +15,7 @@
 #include "cformat.h"
 #include "po.h"
 #include "spelling.h"
+#include "tricky_catalogue.h"
 #include "zocat_run.h"
 
 using namespace std::string_literals;
@@ -36,9 +37,9 @@ bool have_charset(const char *charset)
     return true;
 }
 
-class Import : public ZocatTest {};
+class ZocatImport : public ZocatTest {};
 
-TEST_F(Import, PoConstructsToCatalogueLines)
+TEST_F(ZocatImport, PoConstructsToCatalogueLines)
 {
     const std::string longer(3000, 'x');
     static const struct {
@@ -164,7 +165,7 @@ const struct FormatPair {
     {"no-c-format", "%d files", "%s Dateien", nullptr},
 };
 
-TEST_F(Import, NoCatalogueThatCanCrashPrintf)
+TEST_F(ZocatImport, NoCatalogueThatCanCrashPrintf)
 {
     std::string po = header, reports, catalogue;
     unsigned long line = 5; // of the first entry's first line, after the header
@@ -208,7 +209,7 @@ TEST_F(Import, NoCatalogueThatCanCrashPrintf)
 }
 
 // msgfmt -c is the judge of the pairs whose keys are printf formats.
-TEST_F(Import, MsgfmtJudgesTheFormatPairsAlike)
+TEST_F(ZocatImport, MsgfmtJudgesTheFormatPairsAlike)
 {
     if (!have_program("msgfmt"))
         GTEST_SKIP() << "msgfmt (gettext) not installed";
@@ -240,7 +241,7 @@ TEST_F(Import, MsgfmtJudgesTheFormatPairsAlike)
     }
 }
 
-TEST_F(Import, TheCatalogueLoadsAsExactlyThePoTexts)
+TEST_F(ZocatImport, TheCatalogueLoadsAsExactlyThePoTexts)
 {
     static const std::vector<std::pair<std::string, std::string>> texts = {
         {"Open", "\xc3\x96" "ffnen"}, {"Save ", " Speichern "}, {"#Help", "#Hilfe"},
@@ -261,7 +262,7 @@ TEST_F(Import, TheCatalogueLoadsAsExactlyThePoTexts)
     EXPECT_EQ(zocat("check app.xx").out, "app.xx: 12 entries, 0 skipped, 0 duplicates, 0 warnings\n");
 }
 
-TEST_F(Import, ASyntaxErrorWritesNothing)
+TEST_F(ZocatImport, ASyntaxErrorWritesNothing)
 {
     write("out.cat", "Old=kept\n");
     write("t.po", header + "msgid \"a\"\nmsgstr \"b\"\n\nmsgid \"c\"\nmsgstr \"d\\q\"\n");
@@ -281,7 +282,7 @@ TEST_F(Import, ASyntaxErrorWritesNothing)
     EXPECT_EQ(files, (std::vector<std::string>{".err", "out.cat", "t.po"}));
 }
 
-TEST_F(Import, Failures)
+TEST_F(ZocatImport, Failures)
 {
     write("t.po", header);
     static const struct {
@@ -303,7 +304,7 @@ TEST_F(Import, Failures)
 
 // ---- export -------------------------------------------------------------
 
-class Export : public ZocatTest {};
+class ZocatExport : public ZocatTest {};
 
 const std::string catalogue =
     "# a comment\n"
@@ -316,7 +317,7 @@ const std::string catalogue =
     "Dup=second\n"
     "Tab\t=a\\b\n";
 
-TEST_F(Export, OneEntryPerVisibleKeyInFileOrder)
+TEST_F(ZocatExport, OneEntryPerVisibleKeyInFileOrder)
 {
     write("app.de_DE.UTF-8", catalogue);
     Output r = zocat("export app.de_DE.UTF-8");
@@ -338,7 +339,7 @@ TEST_F(Export, OneEntryPerVisibleKeyInFileOrder)
     EXPECT_EQ(r.status, 1);
 }
 
-TEST_F(Export, TemplateAndLanguage)
+TEST_F(ZocatExport, TemplateAndLanguage)
 {
     write("app.de_DE", "Open=\xc3\x96" "ffnen\nFiles %d=%d Dateien\nEmpty=\n");
     Output r = zocat("export --template -o app.pot app.de_DE");
@@ -372,7 +373,7 @@ TEST_F(Export, TemplateAndLanguage)
     }
 }
 
-TEST_F(Export, Failures)
+TEST_F(ZocatExport, Failures)
 {
     Output r = zocat("export missing.de");
     EXPECT_EQ(r.err, "zocat: missing.de: cannot open: No such file or directory\n");
@@ -384,26 +385,9 @@ TEST_F(Export, Failures)
 
 // ---- round trips and msgfmt as the judge --------------------------------
 
-// Keys and values that only load back when quoted, or when left alone.
-const std::string tricky =
-    "Open=\xc3\x96" "ffnen\r\n"
-    "Save = Speichern\n"
-    "  #Help=Hilfe\n"
-    "'a=b'=x\n"
-    "' lead'=v\n"
-    "\"'q\"=single quote first\n"
-    "'\"dq'=double quote first\n"
-    "'Open2'='\xc3\x96" "ffnen' trailing text\n"
-    "Q1=\"it's\"\n"
-    "Q2='say \"hi\"'\n"
-    "Q4=' \"x\"'\n"
-    "Q5=  'x'\n"
-    "CR='a\rb'\n"
-    "Dup=first\n"
-    "Dup=second\n"
-    "tab=\tvalue\t\n"
-    "both=\"'\"x\n"
-    "hash=#no comment\n"
+// Keys and values that only load back when quoted, or when left alone,
+// and escapes, controls, directives and long and empty lines.
+const std::string tricky = tricky_catalogue +
     "back=a\\nb\\\n"
     "ctl=\x01\x7f\n"
     "Percent %d %%=%d %% \n"
@@ -418,7 +402,7 @@ const std::string latin1_reports =
     "rt.src:27: warning: the value of \"caf\xe9\" is not valid UTF-8 (a truncated sequence at "
     "byte offset 3): its bytes are written as octal escapes\n";
 
-TEST_F(Export, RoundTripGivesTheSameVisibleEntries)
+TEST_F(ZocatExport, RoundTripGivesTheSameVisibleEntries)
 {
     write("rt.src", tricky + latin1);
     ASSERT_EQ(load("rt", "src"), 0);
@@ -457,7 +441,7 @@ std::map<std::string, std::string> read_mo(const std::string &mo)
     return m;
 }
 
-TEST_F(Export, MsgfmtAcceptsTheFileAndTranslatesAsTheCatalogue)
+TEST_F(ZocatExport, MsgfmtAcceptsTheFileAndTranslatesAsTheCatalogue)
 {
     if (!have_program("msgfmt"))
         GTEST_SKIP() << "msgfmt (gettext) not installed";
@@ -511,7 +495,7 @@ size_t env_number(const char *name, size_t otherwise)
 // it, and every translation that a catalogue line can hold loads with the
 // text gettext shows: the .mo's, converted to UTF-8 by gettext's msgconv.
 // ZOCAT_MO_COUNT (0: all) and ZOCAT_MO_MAX_BYTES choose the files.
-TEST_F(Import, RealCataloguesLoseNoTranslation)
+TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
 {
     for (const char *p : {"msgunfmt", "msgconv", "msgfmt"})
         if (!have_program(p))
