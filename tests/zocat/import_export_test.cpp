@@ -494,7 +494,8 @@ size_t env_number(const char *name, size_t otherwise)
 // msgunfmt makes a PO file of each .mo (in its own charset), zocat imports
 // it, and every translation that a catalogue line can hold loads with the
 // text gettext shows: the .mo's, converted to UTF-8 by gettext's msgconv.
-// ZOCAT_MO_COUNT (0: all) and ZOCAT_MO_MAX_BYTES choose the files.
+// ZOCAT_MO_COUNT (0: all) and ZOCAT_MO_MAX_BYTES choose the files, or
+// ZOCAT_MO_FILE names one.
 TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
 {
     for (const char *p : {"msgunfmt", "msgconv", "msgfmt"})
@@ -502,6 +503,8 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
             GTEST_SKIP() << p << " (gettext) not installed";
     std::vector<std::string> mos =
         sample_of_mo_files(env_number("ZOCAT_MO_COUNT", 6), env_number("ZOCAT_MO_MAX_BYTES", 40000));
+    if (const char *one = getenv("ZOCAT_MO_FILE"); one != nullptr && *one != '\0')
+        mos = {one};
     if (mos.empty())
         GTEST_SKIP() << "no .mo files under /usr/share/locale";
     unsigned long files = 0, entries = 0, holdable = 0, loaded = 0;
