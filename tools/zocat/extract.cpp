@@ -28,6 +28,7 @@
 #include "lexer.h"
 #include "po.h"
 #include "spelling.h"
+#include "utf8.h"
 #include "cformat.h"
 
 using namespace zocat;
@@ -61,24 +62,8 @@ struct Report {
 /* The byte offset of the first byte of s that is not valid UTF-8, or npos. */
 size_t invalid_utf8(const std::string &s)
 {
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : (c & 0xe0) == 0xc0 ? 2 : (c & 0xf0) == 0xe0 ? 3 : (c & 0xf8) == 0xf0 ? 4 : 0;
-        if (len == 0 || (len == 2 && c < 0xc2) || i + len > s.size())
-            return i;
-        uint32_t cp = len == 1 ? c : c & (0x7f >> len);
-        for (size_t k = 1; k < len; k++) {
-            unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xc0) != 0x80)
-                return i;
-            cp = cp << 6 | (d & 0x3f);
-        }
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10ffff)) ||
-            (cp >= 0xd800 && cp <= 0xdfff))
-            return i;
-        i += len;
-    }
-    return std::string::npos;
+    Utf8Fault f;
+    return utf8_valid(s.data(), s.size(), &f) ? std::string::npos : f.offset;
 }
 
 /* Why no catalogue line loads back as key and value (catalogue_line said so). */
