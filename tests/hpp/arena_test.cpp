@@ -2,7 +2,9 @@
 // zo::Arena, its scope guard and zo::ArenaResource.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <memory_resource>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "zolocale.hpp"
+#include "zolocale/arena_resource.hpp"
 
 namespace {
 
@@ -33,20 +36,29 @@ TEST(HppArena, EmptyUntilFirstPieceAndReleasedByDestructor)
     // The destructor's he_free is checked by the sanitizers and valgrind.
 }
 
-TEST(HppArena, MoveTakesTheHandleAndLeavesTheSourceEmpty)
+// Tables and guards keep the address of the arena's handle: an arena does
+// not move, and one that must change hands lives behind a unique_ptr.
+static_assert(!std::is_move_constructible_v<zo::Arena> && !std::is_move_assignable_v<zo::Arena>);
+static_assert(!std::is_copy_constructible_v<zo::Arena>);
+
+TEST(HppArena, ArenasBehindPointersKeepTheirTablesWhenTheVectorGrows)
 {
-    zo::Arena a;
-    int *n = a.make<int>(7);
-    ASSERT_NE(n, nullptr);
-    HeBlock *block = *a.handle();
-    zo::Arena b(std::move(a));
-    EXPECT_EQ(*a.handle(), nullptr);
-    EXPECT_EQ(*b.handle(), block);
-    zo::Arena c;
-    ASSERT_NE(c.allocate(8), nullptr);
-    c = std::move(b); // c's own block is released, b's taken over
-    EXPECT_EQ(*c.handle(), block);
-    EXPECT_EQ(*n, 7);
+    struct Key { int k; };
+    struct KeyHash { uint32_t operator()(const Key &x) const { return uint32_t(x.k); } };
+    struct KeyEq { bool operator()(const Key &a, const Key &b) const { return a.k == b.k; } };
+    using Table = zo::SymbolTable<Key, KeyHash, KeyEq>;
+    std::vector<std::unique_ptr<zo::Arena>> arenas;
+    std::vector<std::unique_ptr<Table>> tables;
+    for (int i = 0; i < 40; i++) { // the vectors reallocate many times
+        arenas.push_back(std::make_unique<zo::Arena>());
+        tables.push_back(std::make_unique<Table>(*arenas.back(), 7));
+        ASSERT_TRUE(*tables.back());
+        for (int k = 0; k < 300; k++) // new blocks: hsNewSym writes the handle
+            ASSERT_NE(tables[std::size_t(i) / 2]->emplace(Key{k + 1000 * i}), nullptr);
+    }
+    for (int i = 0; i < 40; i++)
+        EXPECT_EQ(tables[std::size_t(i) / 2]->find(Key{7 + 1000 * i})->k, 7 + 1000 * i);
+    tables.clear(); // before their arenas
 }
 
 TEST(HppArena, PiecesHaveTheAlignmentAskedFor)
