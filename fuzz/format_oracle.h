@@ -231,19 +231,10 @@ inline std::string random_format(FormatRng &r)
             number(s);
         for (int f = static_cast<int>(r.below(3)); f > 0; f--)
             s += "-+ #0'I"[r.below(7)];
-        switch (r.below(5)) {
-        case 0: s += std::to_string(r.below(30)); break;
-        case 1:
-            s += '*';
-            if (numbered)
-                number(s);
-            break;
-        default: break;
-        }
-        if (r.chance(30)) {
-            s += '.';
-            switch (r.below(3)) {
-            case 0: s += std::to_string(r.below(10)); break;
+        // A width, then maybe a precision: digits, "*" or "*N$", or none.
+        auto amount = [&](uint32_t choices, uint32_t most) {
+            switch (r.below(choices)) {
+            case 0: s += std::to_string(r.below(most)); break;
             case 1:
                 s += '*';
                 if (numbered)
@@ -251,6 +242,11 @@ inline std::string random_format(FormatRng &r)
                 break;
             default: break;
             }
+        };
+        amount(5, 30);
+        if (r.chance(30)) {
+            s += '.';
+            amount(3, 10);
         }
         s += lengths[r.below(sizeof lengths / sizeof lengths[0])];
         if (r.chance(2))

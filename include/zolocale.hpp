@@ -894,9 +894,23 @@ template <class R>
 struct has_data_size<R, std::void_t<decltype(std::data(std::declval<R &>())),
                                     decltype(std::size(std::declval<R &>()))>> : std::true_type {};
 
+// The whole-range form of a sort: anything with data() and size(), such as
+// std::vector, std::array, std::span or an array.
+template <class Sort>
+struct RangeSort {
+    template <class R, class Less, std::enable_if_t<has_data_size<R>::value, int> = 0>
+    void operator()(R &&r, Less less) const
+    {
+        auto *first = std::data(r);
+        static_cast<const Sort &>(*this)(first, first + std::size(r), std::move(less));
+    }
+};
+
 // zo::sort: a function object, so that argument-dependent lookup never
 // makes a call ambiguous with std::sort (as std::ranges::sort).
-struct SortFn {
+struct SortFn : RangeSort<SortFn> {
+    using RangeSort<SortFn>::operator();
+
     // Sort [first, last) in place with ssort by the predicate less (any
     // callable; rules 4 to 6).  The range is contiguous (see
     // is_contiguous_iterator) of trivially copyable elements, exchanged
@@ -928,19 +942,12 @@ struct SortFn {
         }
         st.rethrow();
     }
-
-    // Sort a whole contiguous range: anything with data() and size(), such
-    // as std::vector, std::array, std::span or an array.
-    template <class R, class Less, std::enable_if_t<has_data_size<R>::value, int> = 0>
-    void operator()(R &&r, Less less) const
-    {
-        auto *first = std::data(r);
-        (*this)(first, first + std::size(r), std::move(less));
-    }
 };
 
 // zo::sort_slots, a function object for the same reason.
-struct SortSlotsFn {
+struct SortSlotsFn : RangeSort<SortSlotsFn> {
+    using RangeSort<SortSlotsFn>::operator();
+
     // Sort a contiguous range of object pointers in place with assort, by
     // the predicate less (any callable, given the two pointers).  Only the
     // pointers move.  Not stable; the comparisons are the C call's.
@@ -964,13 +971,6 @@ struct SortSlotsFn {
         st.fn = address_of(less);
         assort(address_of(*first), n, static_cast<std::int32_t>(sizeof(void *)), &slot_compare<P, Less>, &st);
         st.rethrow();
-    }
-
-    template <class R, class Less, std::enable_if_t<has_data_size<R>::value, int> = 0>
-    void operator()(R &&r, Less less) const
-    {
-        auto *first = std::data(r);
-        (*this)(first, first + std::size(r), std::move(less));
     }
 };
 
