@@ -553,6 +553,18 @@ constexpr bool compatible(std::string_view key, std::string_view value) noexcept
     return check(key, value, nullptr);
 }
 
+/*
+** True when text is a printf format as gettext's tools decide it (a
+** possible c-format): it is well formed as a whole (rules 2 and 4, its
+** numbered arguments each read, with one type) and has a conversion other
+** than "%%".  "100%", "50%% off" and the strftime format "%Y-%m-%d" are
+** none; "%d%%" and "%2$s %1$s" are.
+*/
+constexpr bool is_format(std::string_view text) noexcept
+{
+    return has_directives(text) && check(text, text, nullptr);
+}
+
 } // namespace zo::format
 
 #endif // ZOLOCALE_FORMAT_HPP

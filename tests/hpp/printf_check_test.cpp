@@ -114,6 +114,24 @@ TEST(HppFormatParse, OffsetWithinText)
     EXPECT_EQ(d.end, 7u);
 }
 
+TEST(HppFormatIsFormat, WellFormedWithAConversion)
+{
+    static const struct {
+        const char *text;
+        bool is;
+    } rows[] = {
+        {"%d files", true},     {"%d%%", true},          {"%2$s %1$s", true},
+        {"%m", true},           {"%*.*f", true},         {"", false},
+        {"plain", false},       {"50%% off", false},     {"100%", false},
+        {"%Y-%m-%d", false},    {"%b %e %Y", false},     {"%d and %", false},
+        {"%2$s", false},        {"%1$d %1$s", false},    {"%1$d %d", false},
+        {"%Ld", false},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(is_format(r.text), r.is) << r.text;
+    static_assert(is_format("%s: %d") && !is_format("%H:%M"));
+}
+
 TEST(HppFormatHasDirectives, Table)
 {
     static const struct {
