@@ -767,7 +767,7 @@ public:
     {
         using Fn = std::remove_reference_t<F>;
         detail::CallState st;
-        st.fn = detail::address_of(f);
+        st.fn = const_cast<void *>(static_cast<const void *>(detail::address_of(f)));
         hsPtab(tabp_, &visit<Fn>, reinterpret_cast<std::uintptr_t>(&st), nullptr);
         st.rethrow();
     }
@@ -841,7 +841,7 @@ private:
     template <class Fn>
     static void visit_one(detail::CallState *st, Fn &f, void *isym) noexcept
     {
-        auto call = [&f](T &e) {
+        auto call = [&f](T &e) noexcept(noexcept(f(e))) {
             f(e);
             return 0;
         };

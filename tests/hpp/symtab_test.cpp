@@ -261,11 +261,13 @@ TEST(HppSymbolTableMembers, RangeEmptyContainsClearAndProbesOfAnotherType)
     EXPECT_FALSE(table.contains(std::string_view("gree")));
     EXPECT_FALSE(table.contains(Entry{"white", 0}));
 
-    // begin/end walk exactly what for_each visits, in its order.
+    // begin/end walk exactly what for_each visits, in its order (here
+    // through a const visitor).
     std::vector<const Entry *> walked, visited;
     for (Entry &e : table)
         walked.push_back(&e);
-    table.for_each([&visited](Entry &e) { visited.push_back(&e); });
+    const auto visit = [&visited](Entry &e) { visited.push_back(&e); };
+    table.for_each(visit);
     EXPECT_EQ(walked, visited);
     EXPECT_EQ(walked.size(), 7u);
 
