@@ -906,6 +906,21 @@ struct RangeSort {
     }
 };
 
+// What both sorts need of a range: the C sorts get the first element's
+// address, so it must be contiguous, and its elements modifiable.
+template <class It>
+constexpr void check_sort_range() noexcept
+{
+    using Ref = decltype(*std::declval<It &>());
+    static_assert(is_contiguous_iterator<It>::value,
+                  "zo::sort and zo::sort_slots hand the C sort the address of the first element: "
+                  "they need a contiguous range (a pointer, or an iterator of std::vector, "
+                  "std::array, std::string, std::span); a std::deque, a std::list or a reverse "
+                  "iterator is none");
+    static_assert(std::is_lvalue_reference_v<Ref> && !std::is_const_v<std::remove_reference_t<Ref>>,
+                  "zo::sort and zo::sort_slots need modifiable elements");
+}
+
 // zo::sort: a function object, so that argument-dependent lookup never
 // makes a call ambiguous with std::sort (as std::ranges::sort).
 struct SortFn : RangeSort<SortFn> {
@@ -919,15 +934,8 @@ struct SortFn : RangeSort<SortFn> {
     template <class It, class Less>
     void operator()(It first, It last, Less less) const
     {
-        using Ref = decltype(*first);
-        using T = std::remove_reference_t<Ref>;
-        static_assert(is_contiguous_iterator<It>::value,
-                      "zo::sort hands the C sort the address of the first element: it needs a "
-                      "contiguous range (a pointer, or an iterator of std::vector, std::array, "
-                      "std::string, std::span); a std::deque, a std::list or a reverse iterator "
-                      "is none");
-        static_assert(std::is_lvalue_reference_v<Ref> && !std::is_const_v<T>,
-                      "zo::sort needs modifiable elements");
+        check_sort_range<It>();
+        using T = std::remove_reference_t<decltype(*first)>;
         static_assert(std::is_trivially_copyable_v<T>,
                       "ssort exchanges elements byte by byte: they must be trivially copyable");
         static_assert(sizeof(T) <= INT32_MAX, "an element's size is a 32-bit count");
@@ -954,14 +962,8 @@ struct SortSlotsFn : RangeSort<SortSlotsFn> {
     template <class It, class Less>
     void operator()(It first, It last, Less less) const
     {
-        using Ref = decltype(*first);
-        using P = std::remove_reference_t<Ref>;
-        static_assert(is_contiguous_iterator<It>::value,
-                      "zo::sort_slots hands the C sort the address of the first slot: it needs a "
-                      "contiguous range (a pointer, or an iterator of std::vector, std::array, "
-                      "std::span); a std::deque, a std::list or a reverse iterator is none");
-        static_assert(std::is_lvalue_reference_v<Ref> && !std::is_const_v<P>,
-                      "zo::sort_slots needs modifiable elements");
+        check_sort_range<It>();
+        using P = std::remove_reference_t<decltype(*first)>;
         static_assert(std::is_pointer_v<P> && std::is_object_v<std::remove_pointer_t<P>>,
                       "assort sorts slots that hold object pointers");
         std::int32_t n = sort_count(first, last);
