@@ -52,7 +52,7 @@ function(zolocale_zocat_command cmd_var dep_var)
       if(CMAKE_CROSSCOMPILING)
         # Whether it starts here is asked once per location.
         get_property(runs GLOBAL PROPERTY "zolocale_zocat_runs:${location}")
-        if(runs STREQUAL "")
+        if("${runs}" STREQUAL "") # get_property unsets runs: not asked yet
           execute_process(COMMAND ${location} --version RESULT_VARIABLE rc
                           OUTPUT_QUIET ERROR_QUIET)
           if(rc EQUAL 0)
