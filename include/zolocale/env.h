@@ -63,8 +63,10 @@ static inline int zo_env_names_c_(const char *s, size_t n)
 /* The offset of the first c in the n bytes at s, or n. */
 static inline size_t zo_env_find_(const char *s, size_t n, char c)
 {
-    const void *at = memchr(s, c, n);
-    return at != NULL ? (size_t)((const char *)at - s) : n;
+    size_t i = 0;
+    while (i < n && s[i] != c)
+        i++;
+    return i;
 }
 
 /* Try to load catalog for the n bytes at value: as given, then cut at the
@@ -77,7 +79,7 @@ static inline int zo_env_load_value_(const char *catalog, const char *value, siz
     static const char cuts[] = {'\0', '@', '.', '_'};
     size_t tried = 0, dir, cat, i;
     char name[ZO_ENV_MAX_PATH + 1];
-    if (memchr(value, '/', n) != NULL)
+    if (zo_env_find_(value, n, '/') < n)
         return 0;
     zo_getlocale(); /* the first call sets up the directory */
     dir = zo_env_find_(gbZOLocale.dir, sizeof gbZOLocale.dir, '\0');
