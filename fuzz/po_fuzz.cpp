@@ -53,6 +53,7 @@ static void check_import(const std::vector<Message> &messages)
     size_t eligible = 0;
     std::map<std::string, const Message *> by_key;
     for (const Message &m : messages) {
+        eligible += m.is_header() && !m.fault.empty(); // reported too
         if (m.is_header() || m.obsolete)
             continue;
         eligible++;

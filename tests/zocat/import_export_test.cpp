@@ -88,6 +88,10 @@ TEST_F(ZocatImport, PoConstructsToCatalogueLines)
         {"bytes not valid in the charset: the entry is an error, its line that of the byte; a comment may have them",
          header + "# caf\xe9\nmsgid \"A\"\nmsgstr \"a\"\n\nmsgid \"B\"\nmsgstr \"\"\n\"b\\351\"\n\nmsgid \"C\"\nmsgstr \"c\"\n",
          "", "A=a\nC=c\n", "t.po:11: error: entry of \"B\" left out: bytes not valid in the charset UTF-8\n", 1},
+        {"bytes not valid in the header: an error too, as msgfmt has it",
+         "msgid \"\"\nmsgstr \"\"\n\"Last-Translator: Jos\xe9\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+         "msgid \"A\"\nmsgstr \"a\"\n",
+         "", "A=a\n", "t.po:3: error: the header entry holds bytes not valid in the charset UTF-8\n", 1},
         {"escapes are bytes of the charset: ISO-8859-1",
          "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\nmsgid \"Gr\\374\\337e\"\nmsgstr \"Gr\\374\\337e!\"\n",
          "", "Gr\xc3\xbc\xc3\x9f" "e=Gr\xc3\xbc\xc3\x9f" "e!\n", "", 0},

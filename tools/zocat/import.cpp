@@ -69,6 +69,10 @@ bool unsafe_format(const po::Message &m, const std::string &s, std::string *why)
 /* Add the catalogue line of one entry to *im, or count or report it. */
 void import_one(const po::Message &m, const ImportOptions &o, Imported *im)
 {
+    if (m.is_header() && !m.fault.empty()) { /* as msgfmt, which refuses such a file */
+        im->errors++;
+        im->reports.push_back({m.fault_line, "error", "the header entry holds " + m.fault});
+    }
     if (m.is_header() || m.obsolete)
         return;
     std::string key = shown(m.msgid), why, line;
