@@ -14,6 +14,7 @@
 
 #include "cformat.h"
 #include "po.h"
+#include "common.h"
 #include "spelling.h"
 #include "tricky_catalogue.h"
 #include "zocat_run.h"
@@ -511,7 +512,7 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
         mos = {one};
     if (mos.empty())
         GTEST_SKIP() << "no .mo files under /usr/share/locale";
-    unsigned long files = 0, entries = 0, holdable = 0, loaded = 0;
+    unsigned long files = 0, entries = 0, holdable = 0, loaded = 0, fuzzy_after_export = 0;
     for (const std::string &mo : mos) {
         SCOPED_TRACE(mo);
         Output g = run_in(dir, "(msgunfmt -o in.po " + sh_quoted(mo) +
@@ -530,6 +531,19 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
         ASSERT_EQ(load("app", "xx"), 0);
         std::map<std::string, std::string> got = translations();
         files++;
+        // Back to PO with export: msgfmt -c accepts it, and the .mo holds
+        // every entry but those export reported as errors (written fuzzy).
+        Output x = zocat("export -o ex.po app.xx");
+        Output m = run_in(dir, "msgfmt -c -o ex.mo ex.po", dir + "/.merr");
+        ASSERT_EQ(m.status, 0) << m.err;
+        std::map<std::string, std::string> back = read_mo(read("ex.mo"));
+        for (const auto &[key, value] : got)
+            if (back.count(key) == 0 || back[key] != value) {
+                fuzzy_after_export++;
+                EXPECT_NE(x.out.find("error: the printf directives of the value of " +
+                                     zocat::shown(key)), std::string::npos)
+                    << "lost after export: " << testing::PrintToString(key) << "\n" << x.out;
+            }
         for (const auto &[key, value] : read_mo(read("utf8.mo"))) {
             entries++;
             std::string line;
@@ -549,7 +563,8 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
         zo_setlocale(nullptr, nullptr);
     }
     printf("%lu .mo files, %lu translations, %lu a catalogue line can hold, %lu of them loaded "
-           "with gettext's text\n", files, entries, holdable, loaded);
+           "with gettext's text; exported again, %lu written fuzzy for printf directives that do "
+           "not fit\n", files, entries, holdable, loaded, fuzzy_after_export);
 }
 
 } // namespace

@@ -6,9 +6,10 @@
 **
 ** The file is read as the loader reads it, with the loader's own line
 ** parser, and each key that a lookup can find becomes one entry, in file
-** order, at the line of its visible (last) definition.  A key that is a
-** printf format (cformat.h: it reads as one and has a directive; "%b %e
-** %Y" for strftime is none) is flagged c-format; a value whose directives do not fit its
+** order, at the line of its visible (last) definition.  A key taken for a
+** printf format (cformat.h: it reads as one and has a directive, not only
+** percent signs before words; "%b %e %Y" for strftime and "99% of the
+** time" are none) is flagged c-format; a value whose directives do not fit its
 ** key's is an error (using it crashes or misprints) and is written fuzzy,
 ** so that PO compilers leave it out until a translator has looked at it.
 ** An empty value has no PO form (an empty msgstr means untranslated): it
@@ -93,7 +94,7 @@ po::Message message_of(const CatEntry &e, const char *path, bool is_template, Re
 {
     po::Message m;
     m.references.push_back(format("%s:%lu", path, e.line));
-    bool is_format = is_printf_format(e.key);
+    bool is_format = taken_for_format(e.key);
     if (is_format)
         m.flags.push_back("c-format");
     m.msgid = e.key;
