@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "zocat_run.h"
 
@@ -175,6 +176,30 @@ TEST_F(Zocat, UsageErrorsGiveAOneLineHint)
         {"stats --sorted a b", "zocat stats: unknown option '--sorted' (try 'zocat stats --help')\n"},
     };
     expect_failures(cases);
+}
+
+// The commands that zocat --help lists, in its order.
+std::vector<std::string> listed_commands(const std::string &help)
+{
+    std::vector<std::string> names;
+    size_t at = help.find("\nCommands:\n");
+    for (size_t p = at == std::string::npos ? at : help.find('\n', at + 1) + 1;
+         p < help.size() && help.compare(p, 2, "  ") == 0; p = help.find('\n', p) + 1)
+        names.push_back(help.substr(p + 2, help.find(' ', p + 2) - p - 2));
+    return names;
+}
+
+TEST_F(Zocat, HelpListsEveryCommandAndEachRuns)
+{
+    Output r = zocat("--help");
+    std::vector<std::string> names = listed_commands(r.out);
+    EXPECT_EQ(names, (std::vector<std::string>{"check", "get", "list", "stats", "extract",
+                                               "import", "export", "compare", "pseudo"}));
+    for (const std::string &name : names) {
+        Output h = zocat(name + " --help");
+        EXPECT_EQ(h.out.rfind("Usage: zocat " + name + " ", 0), 0u) << name;
+        EXPECT_EQ(h.status, 0) << name;
+    }
 }
 
 TEST_F(Zocat, HelpAndVersionEverywhere)

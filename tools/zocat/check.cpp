@@ -206,7 +206,9 @@ void check_file(const char *name, Totals &tot, bool quiet, bool color)
     fclose(fp);
 }
 
-int run_check(const Args &a)
+} // namespace
+
+int cmd_check(const Args &a)
 {
     Totals tot;
     bool color = use_color(color_option(a), fileno(stdout));
@@ -222,8 +224,7 @@ int run_check(const Args &a)
     return tot.warnings > 0 ? EXIT_WARNINGS : EXIT_CLEAN;
 }
 
-const Command check = {
-    "check",
+const Usage check_usage = {
     {{"-q", nullptr}, COLOR_OPTIONS[0], COLOR_OPTIONS[1], COLOR_OPTIONS[2], COLOR_OPTIONS[3]},
     1, SIZE_MAX, "[-q] [--color=WHEN] FILE...",
     "Read each catalogue FILE as the library's loader reads it and report, as\n"
@@ -233,12 +234,4 @@ const Command check = {
     "Exit status: 0 nothing to report, 1 warnings, 2 a file cannot be read.\n\n"
     "  -q              print the summary line only\n"
     "  --color=WHEN    colour the reports: auto (default; not with NO_COLOR set),\n"
-    "                  always or never\n",
-    run_check};
-
-} // namespace
-
-int cmd_check(int argc, char **argv)
-{
-    return run_command(check, argc, argv);
-}
+    "                  always or never\n"};

@@ -77,11 +77,11 @@ std::vector<const char *> Args::values(const char *name) const
     return v;
 }
 
-int usage_error(const Command *cmd, const std::string &what)
+int usage_error(const char *command, const std::string &what)
 {
-    if (cmd != nullptr)
-        fprintf(stderr, "zocat %s: %s (try 'zocat %s --help')\n", cmd->name, what.c_str(),
-                cmd->name);
+    if (command != nullptr)
+        fprintf(stderr, "zocat %s: %s (try 'zocat %s --help')\n", command, what.c_str(),
+                command);
     else
         fprintf(stderr, "zocat: %s (try 'zocat --help')\n", what.c_str());
     return EXIT_ERROR;
@@ -102,9 +102,9 @@ static const char *attached_value(const OptionSpec &def, const char *opt)
 ** Apply one option; returns how many further arguments it used, or -1 for
 ** an unknown option, or -2 for a value missing at the end.
 */
-static int take_option(const Command &cmd, Args &a, const char *opt, const char *next)
+static int take_option(const Usage &usage, Args &a, const char *opt, const char *next)
 {
-    for (const OptionSpec &def : cmd.options) {
+    for (const OptionSpec &def : usage.options) {
         if (strcmp(opt, def.name) != 0)
             continue;
         if (def.needs == nullptr) {
@@ -116,7 +116,7 @@ static int take_option(const Command &cmd, Args &a, const char *opt, const char 
         a.opts.push_back({def.name, next});
         return 1;
     }
-    for (const OptionSpec &def : cmd.options) {
+    for (const OptionSpec &def : usage.options) {
         if (const char *v = attached_value(def, opt)) {
             a.opts.push_back({def.name, v});
             return 0;
@@ -126,15 +126,15 @@ static int take_option(const Command &cmd, Args &a, const char *opt, const char 
 }
 
 /* The definition of an option that takes a value, by its exact name, or null. */
-static const OptionSpec *valued_option(const Command &cmd, const char *opt)
+static const OptionSpec *valued_option(const Usage &usage, const char *opt)
 {
-    for (const OptionSpec &def : cmd.options)
+    for (const OptionSpec &def : usage.options)
         if (def.needs != nullptr && strcmp(opt, def.name) == 0)
             return &def;
     return nullptr;
 }
 
-int parse_args(const Command &cmd, int argc, char **argv, Args &a)
+int parse_args(const char *command, const Usage &usage, int argc, char **argv, Args &a)
 {
     bool operands_only = false;
     for (int i = 0; i < argc; i++) {
@@ -144,41 +144,26 @@ int parse_args(const Command &cmd, int argc, char **argv, Args &a)
         } else if (strcmp(s, "--") == 0) {
             operands_only = true;
         } else if (strcmp(s, "-h") == 0 || strcmp(s, "--help") == 0) {
-            printf("Usage: zocat %s %s\n%s", cmd.name, cmd.synopsis, cmd.help);
+            printf("Usage: zocat %s %s\n%s", command, usage.synopsis, usage.help);
             return EXIT_CLEAN;
         } else if (strcmp(s, "--version") == 0) {
             printf("zocat %s\n", ZOCAT_VERSION);
             return EXIT_CLEAN;
         } else {
-            int used = take_option(cmd, a, s, i + 1 < argc ? argv[i + 1] : nullptr);
+            int used = take_option(usage, a, s, i + 1 < argc ? argv[i + 1] : nullptr);
             if (used == -2)
-                return usage_error(&cmd, format("option '%s' needs %s", s,
-                                                valued_option(cmd, s)->needs));
+                return usage_error(command, format("option '%s' needs %s", s,
+                                                   valued_option(usage, s)->needs));
             if (used < 0)
-                return usage_error(&cmd, format("unknown option '%s'", s));
+                return usage_error(command, format("unknown option '%s'", s));
             i += used;
         }
     }
-    if (a.pos.size() < cmd.min_pos)
-        return usage_error(&cmd, "missing operand");
-    if (a.pos.size() > cmd.max_pos)
-        return usage_error(&cmd, format("unexpected operand '%s'", a.pos[cmd.max_pos]));
+    if (a.pos.size() < usage.min_pos)
+        return usage_error(command, "missing operand");
+    if (a.pos.size() > usage.max_pos)
+        return usage_error(command, format("unexpected operand '%s'", a.pos[usage.max_pos]));
     return -1;
-}
-
-int run_command(const Command &cmd, int argc, char **argv)
-{
-    Args a;
-    int status = parse_args(cmd, argc - 1, argv + 1, a);
-    if (status >= 0)
-        return status;
-    status = cmd.run(a);
-    zo_setlocale(nullptr, nullptr); /* release the catalogue: a clean exit for leak checkers */
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        fprintf(stderr, "zocat: cannot write the output: %s\n", strerror(errno));
-        return EXIT_ERROR;
-    }
-    return status;
 }
 
 /* ---- Diagnostics ------------------------------------------------------- */

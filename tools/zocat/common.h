@@ -4,10 +4,9 @@
 ** the command-line parser, diagnostics in compiler style, colour, and
 ** loading a catalogue through the library's public interface.
 **
-** A command describes itself with a Command (its options, how many
-** operands it takes, its help text and the function that runs it) and
-** hands its arguments to run_command, which parses them, runs it, releases
-** the catalogue and checks that standard output was written.
+** A command describes what it takes with a Usage (its options, how many
+** operands, its help text); main.cpp parses its arguments by it and runs
+** it (see commands.h).
 */
 #ifndef ZOCAT_COMMON_H
 #define ZOCAT_COMMON_H
@@ -68,31 +67,24 @@ struct Args {
     std::vector<const char *> values(const char *name) const; /* every value, in order */
 };
 
-struct Command {
-    const char *name;
+/* What a command takes, and what its --help says. */
+struct Usage {
     std::vector<OptionSpec> options;
     size_t min_pos, max_pos; /* how many operands it takes */
     const char *synopsis;    /* operands and options after the command's name */
     const char *help;        /* what it does and its options, for --help */
-    int (*run)(const Args &);
 };
 
-/* Print "zocat CMD: what (try ...)" (or without a command) and return EXIT_ERROR. */
-int usage_error(const Command *cmd, const std::string &what);
+/* Print "zocat COMMAND: what (try ...)" (or without a command) and return EXIT_ERROR. */
+int usage_error(const char *command, const std::string &what);
 
 /*
-** Parse the arguments after the command's name.  Options may stand
-** anywhere before "--"; a lone "-" is an operand.  Returns -1 to go on, or
-** the exit status (help, version, usage error).
+** Parse the arguments after the name of the command, which takes what
+** usage says.  Options may stand anywhere before "--"; a lone "-" is an
+** operand.  Returns -1 to go on, or the exit status (help, version, usage
+** error).
 */
-int parse_args(const Command &cmd, int argc, char **argv, Args &a);
-
-/*
-** The whole life of a command: argv[0] is its name, the arguments follow.
-** Parses them, runs the command, releases any loaded catalogue and returns
-** the exit status (EXIT_ERROR when standard output could not be written).
-*/
-int run_command(const Command &cmd, int argc, char **argv);
+int parse_args(const char *command, const Usage &usage, int argc, char **argv, Args &a);
 
 /* ---- Diagnostics ------------------------------------------------------- */
 

@@ -194,7 +194,9 @@ bool compare_catalogue(Run &r)
     return true;
 }
 
-int run_compare(const Args &a)
+} // namespace
+
+int cmd_compare(const Args &a)
 {
     bool color = use_color(color_option(a), fileno(stdout));
     std::vector<SourceText> keys;
@@ -215,8 +217,7 @@ int run_compare(const Args &a)
     return found ? EXIT_WARNINGS : EXIT_CLEAN;
 }
 
-const Command compare = {
-    "compare",
+const Usage compare_usage = {
     {{"-v", nullptr}, COLOR_OPTIONS[0], COLOR_OPTIONS[1], COLOR_OPTIONS[2], COLOR_OPTIONS[3]},
     2, SIZE_MAX, "[-v] [--color=WHEN] TEMPLATE CATALOGUE...",
     "Compare each CATALOGUE file with TEMPLATE (a PO template, whose name ends\n"
@@ -228,12 +229,4 @@ const Command compare = {
     "Exit status: 0 nothing found, 1 findings, 2 a file cannot be read.\n\n"
     "  -v              also note each value that is the same as the key's text\n"
     "  --color=WHEN    colour the reports: auto (default; not with NO_COLOR set),\n"
-    "                  always or never\n",
-    run_compare};
-
-} // namespace
-
-int cmd_compare(int argc, char **argv)
-{
-    return run_command(compare, argc, argv);
-}
+    "                  always or never\n"};

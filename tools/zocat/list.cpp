@@ -32,7 +32,9 @@ int list_entry(void *isym, uintptr_t user)
     return 0;
 }
 
-int run_list(const Args &a)
+} // namespace
+
+int cmd_list(const Args &a)
 {
     if (!load(a.value("-d"), a.pos[0], a.pos[1]))
         return EXIT_ERROR;
@@ -45,19 +47,11 @@ int run_list(const Args &a)
     return failed ? EXIT_WARNINGS : EXIT_CLEAN;
 }
 
-const Command list = {
-    "list", {{"-d", "a directory"}, {"--sorted", nullptr}}, 2, 2,
+const Usage list_usage = {
+    {{"-d", "a directory"}, {"--sorted", nullptr}}, 2, 2,
     "[-d DIR] [--sorted] CATALOG LOCALE",
     "Load DIR/CATALOG.LOCALE and print its entries as catalogue lines, quoted\n"
     "where needed, so that loading the output gives the same translations.\n"
     "Entries hidden by a later one of the same key are left out.\n\n"
     "  -d DIR          catalogue directory (default: the library's)\n"
-    "  --sorted        sort by key (byte order) instead of table order\n",
-    run_list};
-
-} // namespace
-
-int cmd_list(int argc, char **argv)
-{
-    return run_command(list, argc, argv);
-}
+    "  --sorted        sort by key (byte order) instead of table order\n"};
