@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// A catalogue file's entries, as the loader reads them (see catfile.h).
+// Reading a catalogue file: its entries, as the loader reads them (see catfile.h).
 #include "catfile.h"
 
 #include <errno.h>
