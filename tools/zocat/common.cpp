@@ -251,58 +251,6 @@ bool read_file(const char *path, std::string *text)
     return ok;
 }
 
-/* All of text to the descriptor fd; false with errno set on a failure. */
-static bool write_all(int fd, const std::string &text)
-{
-    for (size_t done = 0; done < text.size();) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0)
-            errno = EIO;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-/* The temporary file's name template: ".NAME.XXXXXX" beside path. */
-static std::string temporary_template(const std::string &path)
-{
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    return dir + "." + base + ".XXXXXX";
-}
-
-bool write_output(const char *path, const std::string &text)
-{
-    if (path == nullptr) {
-        fwrite(text.data(), 1, text.size(), stdout);
-        return true; /* run_command checks standard output at the end */
-    }
-    std::string tmp = temporary_template(path);
-    int fd = mkstemp(&tmp[0]);
-    if (fd < 0) {
-        fprintf(stderr, "zocat: %s: cannot create a file beside it: %s\n", path, strerror(errno));
-        return false;
-    }
-    mode_t mask = umask(0);
-    umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, text) && fsync(fd) == 0;
-    int err = ok ? 0 : errno;
-    if (close(fd) != 0 && ok)
-        ok = false, err = errno;
-    if (ok && rename(tmp.c_str(), path) != 0)
-        ok = false, err = errno;
-    if (!ok) {
-        unlink(tmp.c_str());
-        fprintf(stderr, "zocat: %s: cannot write: %s\n", path, strerror(err));
-    }
-    return ok;
-}
-
 /* ---- Loading through the public interface ------------------------------ */
 
 std::string catalogue_path(const char *catalog, const char *locale)

@@ -121,11 +121,15 @@ bool read_piece(FILE *fp, char *buf, size_t *n);
 /* The whole of file path ("-": standard input) into *text; on failure say why on stderr. */
 bool read_file(const char *path, std::string *text);
 
+/* The file that -o names, or null for standard output: no -o, or "-o -". */
+const char *output_option(const Args &a);
+
 /*
-** Write text to path, or to standard output when path is null.  A file is
-** written whole or not at all: into a temporary file in its directory,
-** then renamed over path, so that a failure leaves no partial output and
-** an existing file untouched.  On failure says why on stderr.
+** Write text to path, or to standard output when path is null
+** (output.cpp).  A device or FIFO is written through; a symbolic link is
+** followed; a regular file is replaced whole or not at all, through a
+** temporary file beside it that is renamed over it, and keeps its mode and
+** where possible its owner and group.  On failure says why on stderr.
 */
 bool write_output(const char *path, const std::string &text);
 

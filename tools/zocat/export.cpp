@@ -114,7 +114,7 @@ po::Message message_of(const CatEntry &e, const char *path, bool is_template, Re
 
 int cmd_export(const Args &a)
 {
-    const char *path = a.pos[0], *output = a.value("-o");
+    const char *path = a.pos[0], *output = output_option(a);
     bool is_template = a.has("--template");
     std::vector<CatEntry> entries;
     if (!read_visible_entries(path, &entries))

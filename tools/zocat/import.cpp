@@ -70,7 +70,7 @@ void import_one(const po::Message &m, bool fuzzy, Imported *im)
 
 int cmd_import(const Args &a)
 {
-    const char *path = a.pos[0], *output = a.value("-o");
+    const char *path = a.pos[0], *output = output_option(a);
     std::string text;
     if (!read_file(path, &text))
         return EXIT_ERROR;

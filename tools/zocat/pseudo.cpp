@@ -154,7 +154,7 @@ int cmd_pseudo(const Args &a)
         return EXIT_ERROR;
     bool lost = false;
     std::string text = pseudo_catalogue(a.pos[0], keys, static_cast<unsigned>(percent), &lost);
-    if (!write_output(a.value("-o"), text))
+    if (!write_output(output_option(a), text))
         return EXIT_ERROR;
     return lost ? EXIT_WARNINGS : EXIT_CLEAN;
 }
