@@ -323,7 +323,7 @@ TEST_F(Workflow, PseudoFailures)
     EXPECT_FALSE(fs::exists(dir + "/nodir"));
     // A key whose pseudo-translation no longer fits a line is left out, said so.
     Output r = zocat("pseudo -o out.xx long.cat");
-    EXPECT_EQ(r.err, "long.cat:1: warning: key \"" + std::string(48, 'k') +
+    EXPECT_EQ(r.err, "long.cat:1: warning: key \"" + std::string(80, 'k') +
                          "\"... left out: its pseudo-translation does not fit a line\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(slurp(dir + "/out.xx").find("\nB=[Ɓ~]\n"), std::string::npos);

@@ -129,6 +129,15 @@ TEST_F(Zocat, CheckCannotReadAPath)
                      "zocat: sub: cannot read: Is a directory\n");
     EXPECT_EQ(r.out, "3 files: 1 entry, 0 skipped, 0 duplicates, 0 warnings\n");
     EXPECT_EQ(r.status, 2);
+    // With nothing read there is nothing to sum up: the errors alone.
+    r = zocat("check missing.cat sub");
+    EXPECT_EQ(r.err, "zocat: missing.cat: cannot open: No such file or directory\n"
+                     "zocat: sub: cannot read: Is a directory\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 2);
+    r = zocat("check -q missing.cat");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 2);
 }
 
 TEST_F(Zocat, CheckSummarisesSeveralFilesAndKeepsTheirKeysApart)

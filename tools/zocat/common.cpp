@@ -5,10 +5,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "utf8.h"
 
 namespace zocat {
 
@@ -22,26 +25,86 @@ std::string format(const char *fmt, ...)
     return buf;
 }
 
+/*
+** The bytes of the character that starts at s[i] when a terminal shows it
+** as text: 1 for printable ASCII, the length of a well-formed UTF-8
+** sequence that is no C1 control (U+0080 to U+009F), and 0 for a byte to
+** be escaped: C0 controls, DEL, C1 controls and bytes that are not UTF-8.
+*/
+static size_t printable_length(const char *s, size_t n, size_t i)
+{
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80)
+        return c >= 0x20 && c != 0x7f ? 1 : 0;
+    size_t len = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+    Utf8Fault fault;
+    if (len == 0 || len > n - i || !utf8_valid(s + i, len, &fault))
+        return 0;
+    if (c == 0xc2 && static_cast<unsigned char>(s[i + 1]) < 0xa0)
+        return 0; /* C1 controls: some terminals act on them */
+    return len;
+}
+
+/*
+** Append the text of s[0, n) to out, each byte that is not printable as
+** \xHH and, with quoted, '"' and '\\' after a backslash; at most most
+** characters (an escape counting as one), "..." appended when cut.
+*/
+static void append_escaped(std::string &out, const char *s, size_t n, bool quoted, size_t most)
+{
+    if (quoted)
+        out += '"';
+    size_t i = 0;
+    for (size_t chars = 0; i < n && chars < most; chars++) {
+        size_t len = printable_length(s, n, i);
+        if (len == 0)
+            out += format("\\x%02x", static_cast<unsigned char>(s[i]));
+        else if (quoted && (s[i] == '"' || s[i] == '\\'))
+            out += std::string("\\") + s[i];
+        else
+            out.append(s + i, len);
+        i += len == 0 ? 1 : len;
+    }
+    if (quoted)
+        out += '"';
+    if (i < n)
+        out += "...";
+}
+
+std::string printable(std::string_view s)
+{
+    std::string r;
+    append_escaped(r, s.data(), s.size(), false, SIZE_MAX);
+    return r;
+}
+
+std::string echoed(std::string_view s)
+{
+    std::string r;
+    append_escaped(r, s.data(), s.size(), false, ECHO_MAX);
+    return r;
+}
+
 std::string shown(const char *s, size_t n)
 {
-    const size_t most = 48;
-    std::string r = "\"";
-    size_t i = 0;
-    for (; i < n && (i < most || (s[i] & 0xc0) == 0x80); i++) { /* never cut inside UTF-8 */
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x20 || c == 0x7f)
-            r += format("\\x%02x", c);
-        else if (c == '"' || c == '\\')
-            r += std::string("\\") + static_cast<char>(c);
-        else
-            r += static_cast<char>(c);
-    }
-    return r + (i < n ? "\"..." : "\"");
+    std::string r;
+    append_escaped(r, s, n, true, ECHO_MAX);
+    return r;
 }
 
 std::string shown(const char *s)
 {
     return shown(s, strlen(s));
+}
+
+void print_error(const std::string &text)
+{
+    fprintf(stderr, "zocat: %s\n", printable(text).c_str());
+}
+
+void print_file_error(const char *path, const char *doing, int err)
+{
+    print_error(std::string(path) + ": " + doing + ": " + strerror(err));
 }
 
 const char *plural(unsigned long n, const char *one, const char *many)
@@ -79,11 +142,11 @@ std::vector<const char *> Args::values(const char *name) const
 
 int usage_error(const char *command, const std::string &what)
 {
+    std::string text = printable(what);
     if (command != nullptr)
-        fprintf(stderr, "zocat %s: %s (try 'zocat %s --help')\n", command, what.c_str(),
-                command);
+        fprintf(stderr, "zocat %s: %s (try 'zocat %s --help')\n", command, text.c_str(), command);
     else
-        fprintf(stderr, "zocat: %s (try 'zocat --help')\n", what.c_str());
+        fprintf(stderr, "zocat: %s (try 'zocat --help')\n", text.c_str());
     return EXIT_ERROR;
 }
 
@@ -204,12 +267,13 @@ static const char *kind_color(const char *kind)
 void print_diag(FILE *out, bool color, const char *file, unsigned long line, const char *kind,
                 const std::string &text)
 {
-    std::string place = line != 0 ? format("%s:%lu:", file, line) : std::string(file) + ":";
+    std::string place = printable(file) + ":" + (line != 0 ? format("%lu:", line) : "");
+    std::string shown_text = printable(text); /* a last guard: callers echo through echoed */
     if (color)
         fprintf(out, "\033[1m%s\033[0m \033[1;%sm%s:\033[0m %s\n", place.c_str(),
-                kind_color(kind), kind, text.c_str());
+                kind_color(kind), kind, shown_text.c_str());
     else
-        fprintf(out, "%s %s: %s\n", place.c_str(), kind, text.c_str());
+        fprintf(out, "%s %s: %s\n", place.c_str(), kind, shown_text.c_str());
 }
 
 /* ---- Files ------------------------------------------------------------- */
@@ -235,7 +299,7 @@ bool read_file(const char *path, std::string *text)
     bool is_stdin = strcmp(path, "-") == 0;
     FILE *fp = is_stdin ? stdin : fopen(path, "rb");
     if (fp == nullptr) {
-        fprintf(stderr, "zocat: %s: cannot open: %s\n", path, strerror(errno));
+        print_file_error(path, "cannot open", errno);
         return false;
     }
     text->clear();
@@ -245,7 +309,7 @@ bool read_file(const char *path, std::string *text)
         text->append(buf, n);
     bool ok = ferror(fp) == 0;
     if (!ok)
-        fprintf(stderr, "zocat: %s: cannot read: %s\n", path, strerror(errno));
+        print_file_error(path, "cannot read", errno);
     if (!is_stdin)
         fclose(fp);
     return ok;
@@ -282,8 +346,7 @@ bool load(const char *dir, const char *catalog, const char *locale)
         why = "a required text is missing";
     else
         why = format("status %d", static_cast<int>(status));
-    fprintf(stderr, "zocat: cannot load %s: %s\n", catalogue_path(catalog, locale).c_str(),
-            why.c_str());
+    print_error("cannot load " + catalogue_path(catalog, locale) + ": " + why);
     return false;
 }
 

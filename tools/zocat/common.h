@@ -15,6 +15,7 @@
 #include <stdio.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catparse.h"
@@ -35,10 +36,32 @@ constexpr size_t PIECE_MAX = ZO_LINE_LIMIT - 1;
 /* printf into a std::string (up to 511 bytes). */
 std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
-/* A text as messages show it: in double quotes, control bytes escaped, long ones cut. */
+/*
+** Texts in messages.  No message copies input raw: each byte that a
+** terminal would not show as text (control bytes, C1 controls as UTF-8,
+** bytes that are not UTF-8) is written \xHH, as "\x1b" for ESC, and a text
+** echoed from the input is cut after ECHO_MAX characters, with "...".
+** print_diag, print_error and usage_error make their whole message
+** printable.
+*/
+constexpr size_t ECHO_MAX = 80;
+
+/* s with every byte that is not printable as \xHH. */
+std::string printable(std::string_view s);
+
+/* An echoed text: printable, cut after ECHO_MAX characters ("..." then follows). */
+std::string echoed(std::string_view s);
+
+/* A key or value as messages show it: echoed, in double quotes, '"' and '\\' escaped. */
 std::string shown(const char *s, size_t n);
 std::string shown(const char *s);
 inline std::string shown(const std::string &s) { return shown(s.data(), s.size()); }
+
+/* "zocat: TEXT" on standard error, TEXT made printable. */
+void print_error(const std::string &text);
+
+/* "zocat: PATH: DOING: the text of errno value err" on standard error, made printable. */
+void print_file_error(const char *path, const char *doing, int err);
 
 /* one when n is 1, else many. */
 const char *plural(unsigned long n, const char *one, const char *many);

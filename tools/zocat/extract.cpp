@@ -196,7 +196,7 @@ int cmd_extract(const Args &a)
     std::vector<std::string> names = {"zo_getsymbol"};
     for (const char *k : a.values("-k")) {
         if (!is_identifier(k)) {
-            fprintf(stderr, "zocat extract: -k '%s': a name is a C identifier\n", k);
+            fprintf(stderr, "zocat extract: -k '%s': a name is a C identifier\n", printable(k).c_str());
             return EXIT_ERROR;
         }
         names.push_back(k);

@@ -22,8 +22,7 @@ int list_entry(void *isym, uintptr_t user)
         return 0; /* hidden by a later entry: loading the listing would not give it */
     std::string line;
     if (!catalogue_line(e->key, e->value, &line)) {
-        fprintf(stderr, "zocat: the entry of key %s cannot be written as a catalogue line\n",
-                shown(e->key).c_str());
+        print_error("the entry of key " + shown(e->key) + " cannot be written as a catalogue line");
         *reinterpret_cast<bool *>(user) = true;
         return 0;
     }

@@ -69,7 +69,7 @@ int run(const Command &c, int argc, char **argv)
     status = c.run(a);
     zo_setlocale(nullptr, nullptr); /* release the catalogue: a clean exit for leak checkers */
     if (fflush(stdout) != 0 || ferror(stdout)) {
-        fprintf(stderr, "zocat: cannot write the output: %s\n", strerror(errno));
+        print_error(format("cannot write the output: %s", strerror(errno)));
         return EXIT_ERROR;
     }
     return status;

@@ -280,10 +280,10 @@ bool write_output(const char *path, const std::string &text)
     if (err == 0)
         return true;
     if (creating)
-        fprintf(stderr, "zocat: %s: cannot create a file beside %s: %s\n", path,
-                t.path == path ? "it" : t.path.c_str(), strerror(err));
+        print_error(std::string(path) + ": cannot create a file beside " +
+                    (t.path == path ? "it" : t.path) + ": " + strerror(err));
     else
-        fprintf(stderr, "zocat: %s: cannot write: %s\n", path, strerror(err));
+        print_file_error(path, "cannot write", err);
     return false;
 }
 

@@ -105,7 +105,7 @@ int cmd_stats(const Args &a)
     std::string path = catalogue_path(a.pos[0], a.pos[1]);
     unsigned long entries = static_cast<unsigned long>(tabp->nSyms);
     Chains c = measure(tabp);
-    printf("catalogue  %s\n", path.c_str());
+    printf("catalogue  %s\n", printable(path).c_str());
     printf("entries    %lu (%lu %s, %lu hidden by a later line)\n", entries, entries - c.hidden,
            plural(entries - c.hidden, "key", "keys"), c.hidden);
     print_memory(path.c_str());
