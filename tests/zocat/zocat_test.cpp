@@ -3,6 +3,7 @@
 // translations and listings, checked against expected text and against
 // what the library itself loads from the same files.
 #include <stdio.h>
+#include <string.h>
 
 #include <filesystem>
 #include <map>
@@ -261,6 +262,39 @@ TEST_F(Zocat, ListSortedGivesTheVisibleEntries)
     EXPECT_EQ(r.out, "Cancel=Abbruch\nClose=Schlie\xc3\x9f" "en\nHello=Hallo, Welt\n"
                      "Open=\xc3\x96" "ffnen\nSave=Speichern\n");
     EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Zocat, ListSortedWorksForMoreEntriesThanOneArenaBlockHoldsPointersTo)
+{
+    // 600 000 keys in a scrambled order (7 919 is prime to the count), and
+    // one of them again at the end, which hides its first entry.
+    constexpr unsigned n = 600000;
+    auto scrambled = [](unsigned i) { return static_cast<unsigned>(i * 7919ull % n); };
+    std::string text;
+    char line[64];
+    for (unsigned i = 0; i < n; i++) {
+        snprintf(line, sizeof line, "k%06u=v%u\n", scrambled(i), i);
+        text += line;
+    }
+    text += "k000001=last\n";
+    write("big.de", text);
+    Output r = zocat("list --sorted -d . big de");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    // The keys in order, each once, with the value of its last entry.
+    std::vector<unsigned> value_of(n);
+    for (unsigned i = 0; i < n; i++)
+        value_of[scrambled(i)] = i;
+    size_t at = 0;
+    for (unsigned k = 0; k < n && at < r.out.size(); k++) {
+        if (k == 1)
+            snprintf(line, sizeof line, "k000001=last\n");
+        else
+            snprintf(line, sizeof line, "k%06u=v%u\n", k, value_of[k]);
+        ASSERT_EQ(r.out.compare(at, strlen(line), line), 0) << "at key " << k;
+        at += strlen(line);
+    }
+    EXPECT_EQ(at, r.out.size());
 }
 
 // Keys and values that only load back when quoted, or when left alone.
