@@ -169,9 +169,46 @@ void summary(const Run &r)
            plural(r.n.format_errors, "error", "errors"));
 }
 
-/* Compare the catalogue at r.path; false when it cannot be read. */
+/*
+** Whether the file at path is a PO file or template rather than a
+** catalogue: its first line that is neither blank nor a comment starts
+** with the keyword msgid or msgctxt.
+*/
+bool looks_like_po(const char *path)
+{
+    FILE *fp = fopen(path, "rb");
+    if (fp == nullptr)
+        return false; /* reading the catalogue says why */
+    char line[256];
+    bool po = false;
+    while (fgets(line, sizeof line, fp) != nullptr) {
+        const char *p = line + strspn(line, " \t\r\n");
+        if (*p == '\0' || *p == '#')
+            continue;
+        size_t word = strncmp(p, "msgid", 5) == 0 ? 5 : strncmp(p, "msgctxt", 7) == 0 ? 7 : 0;
+        po = word != 0 && (p[word] == ' ' || p[word] == '\t' || p[word] == '"');
+        break;
+    }
+    fclose(fp);
+    return po;
+}
+
+/* The hint for a PO file given where a catalogue belongs. */
+std::string po_hint(const char *path)
+{
+    size_t n = strlen(path);
+    if (n > 4 && strcmp(path + n - 4, ".pot") == 0)
+        return "this looks like a PO template, not a catalogue: the template comes first";
+    return "this looks like a PO file, not a catalogue: 'zocat import' makes a catalogue of it";
+}
+
+/* Compare the catalogue at r.path; false when it cannot be read or is no catalogue. */
 bool compare_catalogue(Run &r)
 {
+    if (looks_like_po(r.path)) {
+        report(r, 0, "error", po_hint(r.path));
+        return false;
+    }
     std::vector<CatEntry> entries;
     if (!read_visible_entries(r.path, &entries))
         return false;
