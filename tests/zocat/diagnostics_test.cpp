@@ -58,6 +58,7 @@ TEST_F(ZocatMessages, InputIsEscapedInEveryKindOfMessage)
     write("esc.po", "msgid \"a\"\nmsgstr \"b\" \x1b]0;owned\x07\n");
     write("long.po", "msgid \"a\"\nmsgstr \"b\" " + garbage + "\n");
     write("c1.cat", "K\xc2\x9b" "2J=1\nK\xc2\x9b" "2J=2\n");
+    write("c\x1b.cat", "");
     struct {
         const char *args;
         std::string out, err;
@@ -75,6 +76,10 @@ TEST_F(ZocatMessages, InputIsEscapedInEveryKindOfMessage)
          "zocat: no\\x1b[2Jsuch.cat: cannot open: No such file or directory\n"},
         {"check '--x\x07'", "", "zocat check: unknown option '--x\\x07' (try 'zocat check --help')\n"},
         {"'fr\x1b[0mb'", "", "zocat: unknown command 'fr\\x1b[0mb' (try 'zocat --help')\n"},
+        {"compare c1.cat 'c\x1b.cat'",
+         "c\\x1b.cat: warning: no entry for key \"K\\xc2\\x9b2J\" (c1.cat:2)\n"
+         "c\\x1b.cat: 0 of 1 key translated (0.0 %), 1 missing, 0 obsolete, 0 format errors\n",
+         ""},
         {"get -d . app 'de\x1b'", "",
          "zocat: cannot load ./app.de\\x1b: cannot open or read the file (No such file or "
          "directory)\n"},

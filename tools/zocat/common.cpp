@@ -36,7 +36,10 @@ static size_t printable_length(const char *s, size_t n, size_t i)
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80)
         return c >= 0x20 && c != 0x7f ? 1 : 0;
-    size_t len = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+    size_t len = c >= 0xc2 && c <= 0xdf   ? 2
+                 : c >= 0xe0 && c <= 0xef ? 3
+                 : c >= 0xf0 && c <= 0xf4 ? 4
+                                          : 0; /* the length its lead byte announces */
     Utf8Fault fault;
     if (len == 0 || len > n - i || !utf8_valid(s + i, len, &fault))
         return 0;

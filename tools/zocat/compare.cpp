@@ -164,8 +164,8 @@ void summary(const Run &r)
     unsigned long long total = r.keys->size();
     unsigned long long tenths = total == 0 ? 1000 : r.n.present * 1000ULL / total; /* rounded down */
     printf("%s: %lu of %llu %s translated (%llu.%llu %%), %lu missing, %lu obsolete, %lu format %s\n",
-           r.path, r.n.present, total, plural(total, "key", "keys"), tenths / 10, tenths % 10,
-           r.n.missing, r.n.obsolete, r.n.format_errors,
+           printable(r.path).c_str(), r.n.present, total, plural(total, "key", "keys"),
+           tenths / 10, tenths % 10, r.n.missing, r.n.obsolete, r.n.format_errors,
            plural(r.n.format_errors, "error", "errors"));
 }
 
