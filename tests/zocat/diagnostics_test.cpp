@@ -60,8 +60,7 @@ TEST_F(ZocatMessages, InputIsEscapedInEveryKindOfMessage)
     write("c1.cat", "K\xc2\x9b" "2J=1\nK\xc2\x9b" "2J=2\n");
     write("c\x1b.cat", "");
     struct {
-        const char *args;
-        std::string out, err;
+        std::string args, out, err;
     } cases[] = {
         {"import esc.po", "", "esc.po:2: error: text after the string: '\\x1b]0;owned\\x07'\n"},
         {"import long.po", "",
@@ -76,6 +75,8 @@ TEST_F(ZocatMessages, InputIsEscapedInEveryKindOfMessage)
          "zocat: no\\x1b[2Jsuch.cat: cannot open: No such file or directory\n"},
         {"check '--x\x07'", "", "zocat check: unknown option '--x\\x07' (try 'zocat check --help')\n"},
         {"'fr\x1b[0mb'", "", "zocat: unknown command 'fr\\x1b[0mb' (try 'zocat --help')\n"},
+        {"check a.cat --" + garbage, "",
+         "zocat check: unknown option '--" + garbage.substr(0, 78) + "...' (try 'zocat check --help')\n"},
         {"compare c1.cat 'c\x1b.cat'",
          "c\\x1b.cat: warning: no entry for key \"K\\xc2\\x9b2J\" (c1.cat:2)\n"
          "c\\x1b.cat: 0 of 1 key translated (0.0 %), 1 missing, 0 obsolete, 0 format errors\n",

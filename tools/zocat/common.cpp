@@ -218,17 +218,17 @@ int parse_args(const char *command, const Usage &usage, int argc, char **argv, A
         } else {
             int used = take_option(usage, a, s, i + 1 < argc ? argv[i + 1] : nullptr);
             if (used == -2)
-                return usage_error(command, format("option '%s' needs %s", s,
-                                                   valued_option(usage, s)->needs));
+                return usage_error(command, "option '" + echoed(s) + "' needs " +
+                                                valued_option(usage, s)->needs);
             if (used < 0)
-                return usage_error(command, format("unknown option '%s'", s));
+                return usage_error(command, "unknown option '" + echoed(s) + "'");
             i += used;
         }
     }
     if (a.pos.size() < usage.min_pos)
         return usage_error(command, "missing operand");
     if (a.pos.size() > usage.max_pos)
-        return usage_error(command, format("unexpected operand '%s'", a.pos[usage.max_pos]));
+        return usage_error(command, "unexpected operand '" + echoed(a.pos[usage.max_pos]) + "'");
     return -1;
 }
 

@@ -90,5 +90,5 @@ int main(int argc, char **argv)
     for (const Command &c : commands)
         if (strcmp(argv[1], c.name) == 0)
             return run(c, argc - 2, argv + 2);
-    return usage_error(nullptr, format("unknown command '%s'", argv[1]));
+    return usage_error(nullptr, "unknown command '" + echoed(argv[1]) + "'");
 }
