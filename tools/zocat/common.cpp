@@ -50,8 +50,9 @@ static size_t printable_length(const char *s, size_t n, size_t i)
 
 /*
 ** Append the text of s[0, n) to out, each byte that is not printable as
-** \xHH and, with quoted, '"' and '\\' after a backslash; at most most
-** characters (an escape counting as one), "..." appended when cut.
+** \xHH and, when quoted, in double quotes with '"' and '\\' after a
+** backslash.  Only its first `most` characters go (an escape counting as
+** one), and "..." follows when it is cut.
 */
 static void append_escaped(std::string &out, const char *s, size_t n, bool quoted, size_t most)
 {
@@ -271,12 +272,12 @@ void print_diag(FILE *out, bool color, const char *file, unsigned long line, con
                 const std::string &text)
 {
     std::string place = printable(file) + ":" + (line != 0 ? format("%lu:", line) : "");
-    std::string shown_text = printable(text); /* a last guard: callers echo through echoed */
+    std::string body = printable(text); /* texts from the input come echoed already */
     if (color)
         fprintf(out, "\033[1m%s\033[0m \033[1;%sm%s:\033[0m %s\n", place.c_str(),
-                kind_color(kind), kind, shown_text.c_str());
+                kind_color(kind), kind, body.c_str());
     else
-        fprintf(out, "%s %s: %s\n", place.c_str(), kind, shown_text.c_str());
+        fprintf(out, "%s %s: %s\n", place.c_str(), kind, body.c_str());
 }
 
 /* ---- Files ------------------------------------------------------------- */
