@@ -37,7 +37,7 @@ Decoded decode(const std::string &in)
     return {st, std::string(out.data(), n), where};
 }
 
-TEST(EscapeDecode, EachEscape)
+TEST(CatalogEscape, EachEscape)
 {
     struct Case {
         std::string in, out;
@@ -70,7 +70,7 @@ TEST(EscapeDecode, EachEscape)
     }
 }
 
-TEST(EscapeDecode, MalformedEscapesReportedAtTheirBackslash)
+TEST(CatalogEscape, MalformedEscapesReportedAtTheirBackslash)
 {
     struct Case {
         std::string in;
@@ -111,7 +111,7 @@ TEST(EscapeDecode, MalformedEscapesReportedAtTheirBackslash)
 
 // Every byte written as an escape, and plain where it may be, decodes to
 // itself: a NUL as the form boundary, the others as \xHH.
-TEST(EscapeDecode, EveryByteThroughEveryEscape)
+TEST(CatalogEscape, EveryByteThroughEveryEscape)
 {
     std::string raw, hex, mixed;
     const char *digits = "0123456789abcdef";
