@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <string.h>
 
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,12 +63,23 @@ TEST(PluralGrammar, SpellingsOfTheSameRule)
 
 // Division or remainder by zero ends the evaluation with form 0, wherever
 // it happens; an operand that && || ?: do not need is never evaluated.
+// Rules with the form they must give for one count.
+struct FormCase {
+    const char *rule;
+    unsigned long n, form;
+};
+
+void expect_forms(std::initializer_list<FormCase> cases)
+{
+    for (const FormCase &c : cases) {
+        ZoPlural p = compiled(c.rule);
+        EXPECT_EQ(zo_plural_eval(&p, c.n), c.form) << c.rule << " n = " << c.n;
+    }
+}
+
 TEST(PluralGrammar, DivisionByZeroGivesFormZero)
 {
-    struct Case {
-        const char *rule;
-        unsigned long n, form;
-    } cases[] = {
+    expect_forms({
         {"nplurals=3; plural=n/0;", 5, 0},
         {"nplurals=3; plural=n%0;", 5, 0},
         {"nplurals=3; plural=1+n%0;", 0, 0},
@@ -90,19 +102,12 @@ TEST(PluralGrammar, DivisionByZeroGivesFormZero)
         {"nplurals=3; plural=2 - !(n % (n / 10));", 25, 2},
         {"nplurals=3; plural=(2 + n) % (2 * n);", 0, 0},
         {"nplurals=3; plural=(2 + n) % (2 * n);", 1, 1},
-    };
-    for (const Case &c : cases) {
-        ZoPlural p = compiled(c.rule);
-        EXPECT_EQ(zo_plural_eval(&p, c.n), c.form) << c.rule << " n = " << c.n;
-    }
+    });
 }
 
 TEST(PluralGrammar, IndexOutOfRangeGivesFormZero)
 {
-    struct Case {
-        const char *rule;
-        unsigned long n, form;
-    } cases[] = {
+    expect_forms({
         {"nplurals=3; plural=n;", 2, 2},           {"nplurals=3; plural=n;", 3, 0},
         {"nplurals=3; plural=n;", ULONG_MAX, 0},   {"nplurals=3; plural=n-1;", 0, 0},
         {"nplurals=3; plural=n-1;", 3, 2},         {"nplurals=1; plural=n;", 0, 0},
@@ -111,11 +116,7 @@ TEST(PluralGrammar, IndexOutOfRangeGivesFormZero)
         {"nplurals=2; plural=n*4294967296;", 1, 0}, {"nplurals=2; plural=n+4294967297 > n;", 2, 1},
         // constants are decimal, leading zeros too (C would read 010 as 8)
         {"nplurals=255; plural=010 - 8 + n % 0100;", 123, 25},
-    };
-    for (const Case &c : cases) {
-        ZoPlural p = compiled(c.rule);
-        EXPECT_EQ(zo_plural_eval(&p, c.n), c.form) << c.rule << " n = " << c.n;
-    }
+    });
 }
 
 // Refused rules: the status, where it went wrong, and the n != 1 rule left
