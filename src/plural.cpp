@@ -7,8 +7,12 @@
 ** piece of code leaves its value in the accumulator.  A binary operation
 ** saves its left value on a stack while its right operand runs, unless the
 ** right operand is n or a constant: then the operation takes it straight
-** from the instruction (n%10 is two words, load n and take the remainder
-** by 10, with no stack).  && || ?: jump over the operand they do not need.
+** from the instruction (n+1 is two words, load n and add 1, with no
+** stack).  && || ?: jump over the operand they do not need.
+**
+** n % k, the most common step of real rules, is one operation of its own,
+** and the evaluator keeps its last two results: rules take n%10 and n%100
+** several times over, and a division is the slowest step there is.
 **
 ** One instruction word: the operation in the low 8 bits, the argument
 ** (a small constant, a pool index or a jump target) in the high 24.
@@ -42,6 +46,7 @@ enum : uint32_t {
     OP_JZ = 7,   /* jump to the argument when acc is 0 */
     OP_JNZ = 8,  /* jump to the argument when acc is not 0 */
     OP_JMP = 9,  /* jump to the argument */
+    OP_NMOD = 10, /* acc = n % argument, the argument not 0 */
     OP_BINARY = 16 /* + 4 * operator + mode: acc = left op right */
 };
 
@@ -292,11 +297,19 @@ bool Compiler::leaf_operand(int level)
 */
 bool Compiler::binary(int level)
 {
+    uint32_t start = out->length;
     if (!(level == 3 ? unary() : binary(level + 1)))
         return false;
     while (tok == T_BINARY && at_level(tok_op, level)) {
         uint32_t opcode = OP_BINARY + 4 * tok_op;
+        bool n_mod = tok_op == B_MOD && out->length == start + 1 && out->code[start] == OP_LOAD + M_N;
         next();
+        if (n_mod && tok == T_NUMBER && tok_value != 0 && tok_value < ARG_LIMIT && leaf_operand(level)) {
+            /* n % k: one operation, whose result the evaluator keeps */
+            out->code[start] = word(OP_NMOD, static_cast<uint32_t>(tok_value));
+            next();
+            continue;
+        }
         if (leaf_operand(level)) {
             bool ok = tok == T_N ? emit(opcode + M_N, 0) : constant(tok_value, opcode);
             if (!ok)
@@ -412,6 +425,32 @@ extern "C" enum ZoPluralStatus zo_plural_compile(ZoPlural *out, const char *text
     return c.status;
 }
 
+/*
+** One case for each source of the right operand of the binary operator b;
+** stmt computes acc from l and r.
+*/
+#define PL_BINARY(b, stmt)                                                     \
+    case OP_BINARY + 4 * (b) + M_STACK: {                                      \
+        unsigned long l = stack[--sp], r = acc;                                \
+        stmt;                                                                  \
+        break;                                                                 \
+    }                                                                          \
+    case OP_BINARY + 4 * (b) + M_N: {                                          \
+        unsigned long l = acc, r = n;                                          \
+        stmt;                                                                  \
+        break;                                                                 \
+    }                                                                          \
+    case OP_BINARY + 4 * (b) + M_K: {                                          \
+        unsigned long l = acc, r = arg;                                        \
+        stmt;                                                                  \
+        break;                                                                 \
+    }                                                                          \
+    case OP_BINARY + 4 * (b) + M_POOL: {                                       \
+        unsigned long l = acc, r = p->pool[arg];                               \
+        stmt;                                                                  \
+        break;                                                                 \
+    }
+
 extern "C" unsigned long zo_plural_eval(const ZoPlural *p, unsigned long n)
 {
     if (p->length == 0)
@@ -419,45 +458,14 @@ extern "C" unsigned long zo_plural_eval(const ZoPlural *p, unsigned long n)
     unsigned long stack[ZO_PLURAL_MAX_STACK];
     uint32_t sp = 0;
     unsigned long acc = 0;
+    /* the last two n % k, newest first (k is never 0) */
+    uint32_t mod_k[2] = {0, 0};
+    unsigned long mod_v[2] = {0, 0};
     const uint32_t *code = p->code;
     for (uint32_t pc = 0, len = p->length; pc < len;) {
         uint32_t w = code[pc++];
-        uint32_t op = w & 0xffu, arg = w >> 8;
-        if (op >= OP_BINARY) {
-            unsigned long l = acc, r;
-            switch (op & 3u) {
-            case M_STACK:
-                l = stack[--sp];
-                r = acc;
-                break;
-            case M_N: r = n; break;
-            case M_K: r = arg; break;
-            default: r = p->pool[arg]; break;
-            }
-            switch ((op - OP_BINARY) >> 2) {
-            case B_MUL: acc = l * r; break;
-            case B_DIV:
-                if (r == 0)
-                    return 0;
-                acc = l / r;
-                break;
-            case B_MOD:
-                if (r == 0)
-                    return 0;
-                acc = l % r;
-                break;
-            case B_ADD: acc = l + r; break;
-            case B_SUB: acc = l - r; break;
-            case B_LT: acc = l < r; break;
-            case B_LE: acc = l <= r; break;
-            case B_GT: acc = l > r; break;
-            case B_GE: acc = l >= r; break;
-            case B_EQ: acc = l == r; break;
-            default: acc = l != r; break;
-            }
-            continue;
-        }
-        switch (op) {
+        uint32_t arg = w >> 8;
+        switch (w & 0xffu) {
         case OP_LOAD + M_N: acc = n; break;
         case OP_LOAD + M_K: acc = arg; break;
         case OP_LOAD + M_POOL: acc = p->pool[arg]; break;
@@ -472,7 +480,32 @@ extern "C" unsigned long zo_plural_eval(const ZoPlural *p, unsigned long n)
             if (acc != 0)
                 pc = arg;
             break;
-        default: pc = arg; break; /* OP_JMP */
+        case OP_JMP: pc = arg; break;
+        case OP_NMOD:
+            if (arg == mod_k[0]) {
+                acc = mod_v[0];
+            } else if (arg == mod_k[1]) {
+                acc = mod_v[1];
+            } else {
+                acc = n % arg;
+                mod_k[1] = mod_k[0];
+                mod_v[1] = mod_v[0];
+                mod_k[0] = arg;
+                mod_v[0] = acc;
+            }
+            break;
+        PL_BINARY(B_MUL, acc = l * r)
+        PL_BINARY(B_DIV, if (r == 0) return 0; acc = l / r) /* by zero: form 0 */
+        PL_BINARY(B_MOD, if (r == 0) return 0; acc = l % r)
+        PL_BINARY(B_ADD, acc = l + r)
+        PL_BINARY(B_SUB, acc = l - r)
+        PL_BINARY(B_LT, acc = l < r)
+        PL_BINARY(B_LE, acc = l <= r)
+        PL_BINARY(B_GT, acc = l > r)
+        PL_BINARY(B_GE, acc = l >= r)
+        PL_BINARY(B_EQ, acc = l == r)
+        PL_BINARY(B_NE, acc = l != r)
+        default: break; /* the compiler writes no other word */
         }
     }
     return acc < p->nplurals ? acc : 0;

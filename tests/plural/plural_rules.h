@@ -89,6 +89,11 @@ inline const Rule kGrammar[] = {
     RULE(2, n < (n * 2 > 10 ? 4 : 8)),
     RULE(2, (n || 0) + (n && 1)),
     RULE(255, !(n % 4) + (n % 3 == 0) * 2 + !!(n > 7) * 4),
+    // n % k, whose last two results the evaluator keeps: only n itself
+    // is divided so, and a change of k does not reuse an older result
+    RULE(255, (n > 5 ? 7 : n) % 4 + (n % 10 % 3) * 10),
+    RULE(255, n % 10 + n % 7 * 10 + n % 10 * 3 + n % 3 * 50 + n % 7 + n % 10 * 2 + n % 3),
+    RULE(255, n % 100 % 10 + (n + 0) % 100 + 100 % (n % 9 + 1)),
     // constants: wide ones go to the pool
     RULE(2, n == 4294967295),
     RULE(2, n > 16777215),
