@@ -402,9 +402,9 @@ const std::string tricky = tricky_catalogue +
 // Bytes that are not UTF-8 (the PO file says charset=UTF-8) go out as escapes.
 const std::string latin1 = "caf\xe9=Caf\xe9 cr\xe8me\n";
 const std::string latin1_reports =
-    "rt.src:27: warning: the key \"caf\xe9\" is not valid UTF-8 (a truncated sequence at byte "
+    "rt.src:27: warning: the key \"caf\\xe9\" is not valid UTF-8 (a truncated sequence at byte "
     "offset 3): its bytes are written as octal escapes\n"
-    "rt.src:27: warning: the value of \"caf\xe9\" is not valid UTF-8 (a truncated sequence at "
+    "rt.src:27: warning: the value of \"caf\\xe9\" is not valid UTF-8 (a truncated sequence at "
     "byte offset 3): its bytes are written as octal escapes\n";
 
 TEST_F(ZocatExport, RoundTripGivesTheSameVisibleEntries)
@@ -417,7 +417,7 @@ TEST_F(ZocatExport, RoundTripGivesTheSameVisibleEntries)
     EXPECT_EQ(r.status, 1);
     // The bytes that are not UTF-8 do not come back: a PO file in UTF-8 cannot hold them.
     r = zocat("import -o rt.back rt.po");
-    EXPECT_EQ(r.out, "rt.po:102: error: entry of \"caf\xe9\" left out: bytes not valid in the charset UTF-8\n");
+    EXPECT_EQ(r.out, "rt.po:102: error: entry of \"caf\\xe9\" left out: bytes not valid in the charset UTF-8\n");
     EXPECT_EQ(r.status, 1);
     want.erase("caf\xe9");
     ASSERT_EQ(load("rt", "back"), 0);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// A catalogue file's entries, as the loader reads them (see catfile.h).
+// Reading a catalogue file: its entries, as the loader reads them (see catfile.h).
 #include "catfile.h"
 
 #include <errno.h>
@@ -38,13 +38,13 @@ bool read_visible_entries(const char *path, std::vector<CatEntry> *out)
 {
     FILE *fp = fopen(path, "rb");
     if (fp == nullptr) {
-        fprintf(stderr, "zocat: %s: cannot open: %s\n", path, strerror(errno));
+        print_file_error(path, "cannot open", errno);
         return false;
     }
     std::vector<CatEntry> all;
     bool ok = read_entries(fp, &all);
     if (!ok)
-        fprintf(stderr, "zocat: %s: cannot read: %s\n", path, strerror(errno));
+        print_file_error(path, "cannot read", errno);
     fclose(fp);
     if (!ok)
         return false;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 /*
-** A catalogue file's entries with their line numbers, read as the
-** library's loader reads the file: the same reads of at most 2046 bytes,
-** each parsed by the library's own line parser.
+** Reading a catalogue file named by its path (for compare, export and
+** templates that are catalogues): its entries with their line numbers,
+** read as the library's loader reads the file: the same reads of at most
+** 2046 bytes, each parsed by the library's own line parser.
 */
 #ifndef ZOCAT_CATFILE_H
 #define ZOCAT_CATFILE_H

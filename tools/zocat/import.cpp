@@ -129,9 +129,11 @@ std::string left_out(const Imported &im, bool fuzzy)
     return s;
 }
 
-int run_import(const Args &a)
+} // namespace
+
+int cmd_import(const Args &a)
 {
-    const char *path = a.pos[0], *output = a.value("-o");
+    const char *path = a.pos[0], *output = output_option(a);
     std::string text;
     if (!read_file(path, &text))
         return EXIT_ERROR;
@@ -157,8 +159,8 @@ int run_import(const Args &a)
     return im.reports.empty() ? EXIT_CLEAN : EXIT_WARNINGS;
 }
 
-const Command import_command = {
-    "import", {{"-o", "a file"}, {"--fuzzy", nullptr}, {"--strict", nullptr}}, 1, 1,
+const Usage import_usage = {
+    {{"-o", "a file"}, {"--fuzzy", nullptr}, {"--strict", nullptr}}, 1, 1,
     "[-o FILE] [--fuzzy] [--strict] FILE.po",
     "Turn a PO file into a catalogue: each translated entry one line, spelt so\n"
     "that loading it gives exactly its msgid and msgstr.  The header and\n"
@@ -176,10 +178,7 @@ const Command import_command = {
     "                  reports to standard output; default: the catalogue to\n"
     "                  standard output, the reports to standard error\n"
     "  --fuzzy         import fuzzy entries too\n"
-    "  --strict        report untranslated and fuzzy entries as errors\n",
-    run_import};
-
-} // namespace
+    "  --strict        report untranslated and fuzzy entries as errors\n"};
 
 Imported zocat::import_messages(const std::vector<po::Message> &messages,
                                 const ImportOptions &options)
@@ -188,9 +187,4 @@ Imported zocat::import_messages(const std::vector<po::Message> &messages,
     for (const po::Message &m : messages)
         import_one(m, options, &im);
     return im;
-}
-
-int cmd_import(int argc, char **argv)
-{
-    return run_command(import_command, argc, argv);
 }

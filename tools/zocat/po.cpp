@@ -14,6 +14,7 @@
 #include <map>
 #include <utility>
 
+#include "common.h"
 #include "hex.h"
 #include "utf8.h"
 
@@ -421,7 +422,7 @@ bool Parser::keyword(std::string_view word, bool obsolete, std::string **target)
     } else if (word.substr(0, 7) == "msgstr[") {
         return msgstr_form(word.substr(7), target);
     } else {
-        return fail(lineno_, "unknown keyword '" + std::string(word) + "'");
+        return fail(lineno_, "unknown keyword '" + echoed(word) + "'");
     }
     return true;
 }
@@ -451,7 +452,7 @@ bool Parser::strings(std::string_view s, std::string *target)
 {
     while (!(s = skip_blanks(s)).empty()) {
         if (s.front() != '"')
-            return fail(lineno_, "text after the string: '" + std::string(s) + "'");
+            return fail(lineno_, "text after the string: '" + echoed(s) + "'");
         if (pieces_.empty() || pieces_.back().text != target_id_ || pieces_.back().line != lineno_)
             pieces_.push_back({target_id_, target->size(), lineno_});
         size_t i = 1;
