@@ -267,6 +267,9 @@ TEST(ZocatPoRead, CharsetsAsGettextReadsThem)
         {"ASCII", nullptr, header_for("ASCII") + "msgid \"k\"\nmsgstr \"\xc3\xa9\"\n",
          {"L1 id= str=Content-Type: text/plain; charset=ASCII\n",
           "L4 id=k str=\xc3\xa9 !5 bytes not valid in the charset ASCII"}},
+        {"escapes in the header are read as in any string", "ISO-8859-1",
+         "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=\\x49SO-8859-1\\n\"\n\nmsgid \"k\"\nmsgstr \"\\374\"\n",
+         {"L1 id= str=Content-Type: text/plain; charset=ISO-8859-1\n", "L4 id=k str=ü"}},
         {"a msgid \"\" with a context is no header", nullptr,
          "msgctxt \"c\"\nmsgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
          "msgid \"k\"\nmsgstr \"\xc3\xa9\"\n",

@@ -583,13 +583,16 @@ std::string find_charset(std::string_view text, unsigned long *header_line)
     }
     if (state != STR)
         return "";
-    /* Its strings' contents, with their \n escapes for the line ends between the fields. */
+    /* Its strings' contents, their escapes decoded. */
     std::string fields;
-    for (size_t i = 0; i < header.size(); i++) {
-        if (header[i] == '\\' && i + 1 < header.size())
-            fields += header[++i] == 'n' ? '\n' : header[i];
-        else if (header[i] != '"')
-            fields += header[i];
+    for (size_t i = 0; i < header.size();) {
+        char c = header[i++];
+        if (c == '\\' && i < header.size()) {
+            if (!unescape(header, &i, &fields))
+                i++;
+        } else if (c != '"') {
+            fields += c;
+        }
     }
     return header_charset(fields);
 }
