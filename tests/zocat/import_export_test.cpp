@@ -89,6 +89,11 @@ TEST_F(ZocatImport, PoConstructsToCatalogueLines)
         {"bytes not valid in the charset: the entry is an error, its line that of the byte; a comment may have them",
          header + "# caf\xe9\nmsgid \"A\"\nmsgstr \"a\"\n\nmsgid \"B\"\nmsgstr \"\"\n\"b\\351\"\n\nmsgid \"C\"\nmsgstr \"c\"\n",
          "", "A=a\nC=c\n", "t.po:11: error: entry of \"B\" left out: bytes not valid in the charset UTF-8\n", 1},
+        {"gettext's %<PRI...> macros in a key marked c-format (as msgunfmt marks them)",
+         header + "#, c-format\nmsgid \"%<PRIu64> bytes\"\nmsgstr \"%<PRIu64> Bytes\"\n\nmsgid \"%<PRIu64>\"\nmsgstr \"x\"\n",
+         "", "%<PRIu64>=x\n",
+         "t.po:6: error: entry of \"%<PRIu64> bytes\" left out: its key has gettext's %<PRI...> macros, "
+         "which no catalogue can spell as the program's C library does\n", 1},
         {"bytes not valid in the header: an error too, as msgfmt has it",
          "msgid \"\"\nmsgstr \"\"\n\"Last-Translator: Jos\xe9\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
          "msgid \"A\"\nmsgstr \"a\"\n",
@@ -471,6 +476,24 @@ TEST_F(ZocatExport, MsgfmtAcceptsTheFileAndTranslatesAsTheCatalogue)
 
 // ---- real catalogues: gettext's .mo files on this machine ----------------
 
+// The translations of a PO file that gettext's tools wrote (msgunfmt,
+// msgconv): every entry without context or plural forms, the header and
+// untranslated ones left out.  (Read here rather than from a .mo file,
+// whose texts with system-dependent directives such as %Id lie in a table
+// of their own.)
+std::map<std::string, std::string> po_translations(const std::string &text)
+{
+    std::vector<zocat::po::Message> v;
+    zocat::po::Error err;
+    EXPECT_TRUE(zocat::po::read(text, &v, &err)) << err.line << ": " << err.text;
+    std::map<std::string, std::string> m;
+    for (const zocat::po::Message &e : v)
+        if (!e.is_header() && !e.obsolete && !e.has_msgctxt && !e.has_plural && !e.fuzzy() &&
+            !e.msgstr.empty() && !e.msgstr[0].empty())
+            m[e.msgid] = e.msgstr[0];
+    return m;
+}
+
 // The .mo files under /usr/share/locale, in name order: every one of at most
 // max_bytes, or count of them spread over the list (count 0: all).
 std::vector<std::string> sample_of_mo_files(size_t count, uintmax_t max_bytes)
@@ -499,6 +522,7 @@ size_t env_number(const char *name, size_t otherwise)
 // msgunfmt makes a PO file of each .mo (in its own charset), zocat imports
 // it, and every translation that a catalogue line can hold loads with the
 // text gettext shows: the .mo's, converted to UTF-8 by gettext's msgconv.
+// Refused: a translation that makes printf misread its key's arguments.
 // ZOCAT_MO_COUNT (0: all) and ZOCAT_MO_MAX_BYTES choose the files, or
 // ZOCAT_MO_FILE names one.
 TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
@@ -513,10 +537,11 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
     if (mos.empty())
         GTEST_SKIP() << "no .mo files under /usr/share/locale";
     unsigned long files = 0, entries = 0, holdable = 0, loaded = 0, fuzzy_after_export = 0;
+    unsigned long macro_keys = 0;
     for (const std::string &mo : mos) {
         SCOPED_TRACE(mo);
         Output g = run_in(dir, "(msgunfmt -o in.po " + sh_quoted(mo) +
-                                   " && msgconv -t UTF-8 -o utf8.po in.po && msgfmt -o utf8.mo utf8.po)",
+                                   " && msgconv -t UTF-8 -o utf8.po in.po)",
                           dir + "/.gerr");
         if (g.status != 0) {
             printf("%s: gettext's tools fail (%s), not tried\n", mo.c_str(), g.err.c_str());
@@ -534,9 +559,9 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
         // Back to PO with export: msgfmt -c accepts it, and the .mo holds
         // every entry but those export reported as errors (written fuzzy).
         Output x = zocat("export -o ex.po app.xx");
-        Output m = run_in(dir, "msgfmt -c -o ex.mo ex.po", dir + "/.merr");
+        Output m = run_in(dir, "(msgfmt -c -o ex.mo ex.po && msgunfmt -o back.po ex.mo)", dir + "/.merr");
         ASSERT_EQ(m.status, 0) << m.err;
-        std::map<std::string, std::string> back = read_mo(read("ex.mo"));
+        std::map<std::string, std::string> back = po_translations(read("back.po"));
         for (const auto &[key, value] : got)
             if (back.count(key) == 0 || back[key] != value) {
                 fuzzy_after_export++;
@@ -544,14 +569,20 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
                                      zocat::shown(key)), std::string::npos)
                     << "lost after export: " << testing::PrintToString(key) << "\n" << x.out;
             }
-        for (const auto &[key, value] : read_mo(read("utf8.mo"))) {
+        for (const auto &[key, value] : po_translations(read("utf8.po"))) {
             entries++;
             std::string line;
-            // A context (joined to the key by EOT), plural forms (joined by
-            // NUL) and texts with a line end have no catalogue line.
-            if (key.find_first_of(std::string("\4\0", 2)) != std::string::npos ||
-                value.find('\0') != std::string::npos || !zocat::catalogue_line(key, value, &line))
+            // Texts with a line end or NUL byte have no catalogue line.
+            if (!zocat::catalogue_line(key, value, &line))
                 continue;
+            // gettext's %<PRIu64> keys, which it spells as the target's C
+            // library does when it loads them: no catalogue can, and import
+            // says so (msgunfmt marks them c-format, and they are no format).
+            if (key.find("%<") != std::string::npos) {
+                macro_keys++;
+                EXPECT_NE(r.out.find(zocat::shown(key) + " left out"), std::string::npos) << r.out;
+                continue;
+            }
             holdable++;
             auto it = got.find(key);
             if (it != got.end() && it->second == value)
@@ -562,9 +593,10 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
         }
         zo_setlocale(nullptr, nullptr);
     }
-    printf("%lu .mo files, %lu translations, %lu a catalogue line can hold, %lu of them loaded "
-           "with gettext's text; exported again, %lu written fuzzy for printf directives that do "
-           "not fit\n", files, entries, holdable, loaded, fuzzy_after_export);
+    printf("%lu .mo files, %lu translations, %lu a catalogue line can hold (and %lu with gettext's "
+           "%%<PRI...> macros, refused), %lu of them loaded with gettext's text; exported again, "
+           "%lu written fuzzy for printf directives that do not fit\n",
+           files, entries, holdable, macro_keys, loaded, fuzzy_after_export);
 }
 
 } // namespace

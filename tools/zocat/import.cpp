@@ -99,6 +99,11 @@ void import_one(const po::Message &m, const ImportOptions &o, Imported *im)
             return;
         kind = "error";
         why = "untranslated " + key + " left out (--strict): lookups show the key";
+    } else if (m.has_flag("c-format") && m.msgid.find("%<") != std::string::npos &&
+               !parses_as_format(m.msgid)) {
+        kind = "error";
+        why = "entry of " + key + " left out: its key has gettext's %<PRI...> macros, which " +
+              "no catalogue can spell as the program's C library does";
     } else if (unsafe_format(m, m.msgstr[0], &why)) {
         kind = "error";
         why = "entry of " + key + " left out, unsafe as a printf format: " + why;
