@@ -90,9 +90,12 @@ TEST_F(ZocatImport, PoConstructsToCatalogueLines)
          header + "# caf\xe9\nmsgid \"A\"\nmsgstr \"a\"\n\nmsgid \"B\"\nmsgstr \"\"\n\"b\\351\"\n\nmsgid \"C\"\nmsgstr \"c\"\n",
          "", "A=a\nC=c\n", "t.po:11: error: entry of \"B\" left out: bytes not valid in the charset UTF-8\n", 1},
         {"gettext's %<PRI...> macros in a key marked c-format (as msgunfmt marks them)",
-         header + "#, c-format\nmsgid \"%<PRIu64> bytes\"\nmsgstr \"%<PRIu64> Bytes\"\n\nmsgid \"%<PRIu64>\"\nmsgstr \"x\"\n",
+         header + "#, c-format\nmsgid \"%<PRIu64> bytes\"\nmsgstr \"%<PRIu64> Bytes\"\n\nmsgid \"%<PRIu64>\"\nmsgstr \"x\"\n\n"
+                  "#, c-format\nmsgid \"at %#<PRIx64>\"\nmsgstr \"bei %#<PRIx64>\"\n",
          "", "%<PRIu64>=x\n",
          "t.po:6: error: entry of \"%<PRIu64> bytes\" left out: its key has gettext's %<PRI...> macros, "
+         "which no catalogue can spell as the program's C library does\n"
+         "t.po:13: error: entry of \"at %#<PRIx64>\" left out: its key has gettext's %<PRI...> macros, "
          "which no catalogue can spell as the program's C library does\n", 1},
         {"bytes not valid in the header: an error too, as msgfmt has it",
          "msgid \"\"\nmsgstr \"\"\n\"Last-Translator: Jos\xe9\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
@@ -578,7 +581,7 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
             // gettext's %<PRIu64> keys, which it spells as the target's C
             // library does when it loads them: no catalogue can, and import
             // says so (msgunfmt marks them c-format, and they are no format).
-            if (key.find("%<") != std::string::npos) {
+            if (zocat::has_pri_macro(key)) {
                 macro_keys++;
                 EXPECT_NE(r.out.find(zocat::shown(key) + " left out"), std::string::npos) << r.out;
                 continue;

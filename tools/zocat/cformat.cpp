@@ -54,6 +54,16 @@ std::string named(std::string_view dir, zo::format::Role role)
 
 } // namespace
 
+bool has_pri_macro(std::string_view text)
+{
+    for (size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', i + 1)) {
+        size_t j = text.find_first_not_of("-+ #0'I123456789.*", i + 1);
+        if (text.substr(j == std::string_view::npos ? text.size() : j, 4) == "<PRI")
+            return true;
+    }
+    return false;
+}
+
 bool taken_for_format(std::string_view text)
 {
     if (!is_printf_format(text))

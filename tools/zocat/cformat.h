@@ -50,6 +50,13 @@ bool taken_for_format(std::string_view text);
 */
 bool can_misread(std::string_view key, std::string_view value, std::string *why);
 
+/*
+** Whether text has one of gettext's %<PRIu64> macros (after flags, width
+** and precision too: "%#<PRIx64>", "%016<PRIx64>"), which stand for what
+** the target's <inttypes.h> spells.
+*/
+bool has_pri_macro(std::string_view text);
+
 /* What a report says about m, the first difference between a key and a value. */
 std::string mismatch_text(const zo::format::Mismatch &m);
 

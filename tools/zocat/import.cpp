@@ -99,8 +99,7 @@ void import_one(const po::Message &m, const ImportOptions &o, Imported *im)
             return;
         kind = "error";
         why = "untranslated " + key + " left out (--strict): lookups show the key";
-    } else if (m.has_flag("c-format") && m.msgid.find("%<") != std::string::npos &&
-               !parses_as_format(m.msgid)) {
+    } else if (m.has_flag("c-format") && has_pri_macro(m.msgid) && !parses_as_format(m.msgid)) {
         kind = "error";
         why = "entry of " + key + " left out: its key has gettext's %<PRI...> macros, which " +
               "no catalogue can spell as the program's C library does";
