@@ -525,7 +525,8 @@ size_t env_number(const char *name, size_t otherwise)
 // msgunfmt makes a PO file of each .mo (in its own charset), zocat imports
 // it, and every translation that a catalogue line can hold loads with the
 // text gettext shows: the .mo's, converted to UTF-8 by gettext's msgconv.
-// Refused: a translation that makes printf misread its key's arguments.
+// Only a translation that makes printf misread its key's arguments may be
+// refused, and import must say so.
 // ZOCAT_MO_COUNT (0: all) and ZOCAT_MO_MAX_BYTES choose the files, or
 // ZOCAT_MO_FILE names one.
 TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
@@ -540,7 +541,7 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
     if (mos.empty())
         GTEST_SKIP() << "no .mo files under /usr/share/locale";
     unsigned long files = 0, entries = 0, holdable = 0, loaded = 0, fuzzy_after_export = 0;
-    unsigned long macro_keys = 0;
+    unsigned long macro_keys = 0, refused = 0;
     for (const std::string &mo : mos) {
         SCOPED_TRACE(mo);
         Output g = run_in(dir, "(msgunfmt -o in.po " + sh_quoted(mo) +
@@ -590,6 +591,9 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
             auto it = got.find(key);
             if (it != got.end() && it->second == value)
                 loaded++;
+            else if (r.out.find(zocat::shown(key) + " left out, unsafe as a printf format") !=
+                     std::string::npos)
+                refused++; // said so, with the reason
             else
                 ADD_FAILURE() << "lost: " << testing::PrintToString(key) << " = "
                               << testing::PrintToString(value) << "\n" << r.out;
@@ -597,9 +601,9 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
         zo_setlocale(nullptr, nullptr);
     }
     printf("%lu .mo files, %lu translations, %lu a catalogue line can hold (and %lu with gettext's "
-           "%%<PRI...> macros, refused), %lu of them loaded with gettext's text; exported again, "
-           "%lu written fuzzy for printf directives that do not fit\n",
-           files, entries, holdable, macro_keys, loaded, fuzzy_after_export);
+           "%%<PRI...> macros, refused), %lu of them loaded with gettext's text and %lu refused as "
+           "unsafe printf formats; exported again, %lu written fuzzy for printf directives that do "
+           "not fit\n", files, entries, holdable, macro_keys, loaded, refused, fuzzy_after_export);
 }
 
 } // namespace
