@@ -13,7 +13,9 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "internal.h"
+#include "catindex.h"
+#include "catload.h"
+#include "hash_internal.h"
 #include "zolocale/hash.h"
 #include "zolocale/heap.h"
 #include "zolocale/locale.h"
@@ -88,6 +90,7 @@ extern "C" int32_t zo_setlocale(const char *catalog, const char *locale)
         tabp->hp = &gbZOLocale.arena; /* never the address of our local */
         arena = nullptr;
         zo_index_install(tabp);
+        hs_watch(tabp); /* a change to it makes the symbol table forget it */
         strncpy(gbZOLocale.name, locale, sizeof gbZOLocale.name - 1);
         gbZOLocale.name[sizeof gbZOLocale.name - 1] = '\0';
         gbZOLocale.id = locale_id(locale);
@@ -125,23 +128,22 @@ extern "C" const char *zo_getsymbol(const char *key)
     if (gbZOLocale.table == nullptr || key == nullptr)
         return key;
     const SymTab *tabp = gbZOLocale.table;
-    if (tabp == zo_catindex.table) { /* an index, still valid, for this table */
+    if (tabp == zo_catindex.table && hs_watching(tabp)) { /* an index, still valid */
         const MsgEntry *e = zo_index_find(&zo_catindex, key);
         return e != nullptr ? e->value : key;
     }
     /*
     ** The lookup hsFindSym makes in the catalogue's table, with its two
     ** functions written in (the loader makes every catalogue table with
-    ** keyhash and keycmp): the same chain, the same order, the same entry
+    ** keyhash and keycmp): the same chain, the same walk, the same entry
     ** found.  A first byte that differs needs no strcmp.
     */
     uint32_t chain = hash_pjw(key) % static_cast<uint32_t>(tabp->nBuckets);
-    for (const SymLink *lp = tabp->bucket[chain]; lp != nullptr; lp = lp->next) {
-        const MsgEntry *e = reinterpret_cast<const MsgEntry *>(lp + 1);
-        if (e->key[0] == key[0] && strcmp(key, e->key) == 0)
-            return e->value;
-    }
-    return key;
+    const SymLink *lp = hs_walk(tabp->bucket[chain], [=](const void *payload) {
+        const char *k = static_cast<const MsgEntry *>(payload)->key;
+        return k[0] == key[0] && strcmp(key, k) == 0;
+    });
+    return lp != nullptr ? static_cast<const MsgEntry *>(hs_payload_of(lp))->value : key;
 }
 
 extern "C" uint32_t keyhash(const void *entry)

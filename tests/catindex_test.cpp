@@ -17,7 +17,7 @@
 
 #include "alloc_shim.h"
 #include "catalog_dir.h"
-#include "internal.h"
+#include "catindex.h"
 #include "zolocale.h"
 
 namespace {

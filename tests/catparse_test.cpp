@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "catparse.h"
+#include "catparse_fast.h"
 
 namespace {
 
