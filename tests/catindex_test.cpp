@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -512,6 +513,34 @@ TEST_P(LoadedIndexAgainstChains, EveryKeyAndNearMissAnswersAlike)
     dir_.write("app", "de_DE", file);
     ASSERT_EQ(zo_setlocale("app", "de_DE"), 0);
     ASSERT_TRUE(answered_by_index(lines.back().first.c_str()));
+    long differ = 0;
+    for (const auto &kv : lines) {
+        std::vector<std::string> keys = near_misses(kv.first);
+        keys.push_back(kv.first);
+        for (const std::string &k : keys) {
+            std::unique_ptr<char[]> key = exact_copy(k);
+            const MsgEntry *e = find(gbZOLocale.table, key.get());
+            if (zo_getsymbol(key.get()) != (e != nullptr ? e->value : key.get()))
+                differ++;
+        }
+    }
+    EXPECT_EQ(differ, 0);
+}
+
+// Below the index's size zo_getsymbol walks the chain itself, with the
+// catalogue's hash and comparison written in: the newest lines of the same
+// files, too few for an index, must answer every key and near miss as
+// hsFindSym does.
+TEST_P(LoadedIndexAgainstChains, ChainWalkWithoutIndexAnswersAlike)
+{
+    Lines all = GetParam().lines->lines();
+    Lines lines(all.end() - std::min<long>(long(all.size()), ZO_INDEX_MIN_ENTRIES - 1), all.end());
+    std::string file;
+    for (const auto &kv : lines)
+        file += GetParam().shape->line(kv.first, kv.second);
+    dir_.write("app", "de_DE", file);
+    ASSERT_EQ(zo_setlocale("app", "de_DE"), 0);
+    ASSERT_FALSE(answered_by_index(lines.back().first.c_str()));
     long differ = 0;
     for (const auto &kv : lines) {
         std::vector<std::string> keys = near_misses(kv.first);
