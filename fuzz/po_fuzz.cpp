@@ -59,7 +59,7 @@ static void check_import(const std::vector<Message> &messages)
     FUZZ_CHECK(zo_setlocale("fz", "xx") == 0);
     std::map<std::string, std::string> want(im.entries.begin(), im.entries.end());
     FUZZ_CHECK(want.size() == im.entries.size()); // one line a key
-    FUZZ_CHECK(fuzz_visible_translations() == want);
+    FUZZ_CHECK(visible_translations() == want);
     for (const auto &[key, value] : im.entries)
         FUZZ_CHECK(strcmp(zo_getsymbol(key.c_str()), value.c_str()) == 0);
     zo_setlocale(nullptr, nullptr);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Out of memory: each part of the C++ interface reports the library's
-// failed malloc and leaves its arena or catalogue as it was.
+// failed malloc and leaves its arena as it was (a failed set_locale is
+// tested with the other failed loads, in tests/catalog).
 #include <cstdint>
 #include <memory_resource>
 #include <new>
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "alloc_shim.h"
-#include "catalog_dir.h"
 #include "zolocale.hpp"
 
 namespace {
@@ -101,23 +101,6 @@ TEST(HppOutOfMemory, TableCallsReportAndKeepTheTable)
     EXPECT_FALSE(table.for_each_sorted([](const Key &a, const Key &b) { return a.k < b.k; },
                                        [&visits](const Key &) { visits++; }));
     EXPECT_EQ(visits, 1);
-}
-
-TEST(HppOutOfMemory, AFailedLoadKeepsThePreviousCatalogue)
-{
-    SKIP_WITHOUT_ALLOC_SHIM();
-    CatalogDir dir;
-    dir.write("app", "de_DE", "Open=Oeffnen\n");
-    dir.write("app", "fr_FR", "Open=Ouvrir\n");
-    ASSERT_FALSE(zo::set_locale("app", "de_DE"));
-    {
-        ArmedAllocs fail(1);
-        std::error_code ec = zo::set_locale("app", "fr_FR");
-        EXPECT_EQ(ec, zo::errc::out_of_memory);
-        EXPECT_EQ(ec.message(), "no memory for the catalogue's table or an entry");
-    }
-    EXPECT_EQ(zo::locale(), "de_DE");
-    EXPECT_STREQ(zo::tr("Open"), "Oeffnen");
 }
 
 #if defined(__cpp_exceptions)

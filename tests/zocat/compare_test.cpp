@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Workflow : public ZocatTest {};
+class ZocatWorkflow : public ZocatTest {};
 
 // A PO template as extract writes it, around the given entries.
 std::string pot(const std::string &entries)
@@ -123,7 +123,7 @@ const CompareCase compare_cases[] = {
      "c.de: 0 of 0 keys translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n", 0},
 };
 
-TEST_F(Workflow, CompareReportsEachFinding)
+TEST_F(ZocatWorkflow, CompareReportsEachFinding)
 {
     for (const CompareCase &c : compare_cases) {
         SCOPED_TRACE(c.what);
@@ -136,7 +136,7 @@ TEST_F(Workflow, CompareReportsEachFinding)
     }
 }
 
-TEST_F(Workflow, CompareSeveralCataloguesAndFilesItCannotRead)
+TEST_F(ZocatWorkflow, CompareSeveralCataloguesAndFilesItCannotRead)
 {
     write("t.cat", "A=A\nB=B\n");
     write("fr", "A=a\nB=b\n");
@@ -161,7 +161,7 @@ TEST_F(Workflow, CompareSeveralCataloguesAndFilesItCannotRead)
     EXPECT_EQ(r.status, 2);
 }
 
-TEST_F(Workflow, CompareNotesEachSameValueWhenAsked)
+TEST_F(ZocatWorkflow, CompareNotesEachSameValueWhenAsked)
 {
     write("t.cat", "OK=OK\nMenu=Menu\n");
     write("c.de", "OK=OK\nMenu=Men\xc3\xbc\n");
@@ -176,7 +176,7 @@ TEST_F(Workflow, CompareNotesEachSameValueWhenAsked)
 
 // ---- pseudo -------------------------------------------------------------
 
-TEST(PseudoText, Table)
+TEST(ZocatPseudoText, Table)
 {
     static const struct {
         std::string text;
@@ -204,7 +204,7 @@ TEST(PseudoText, Table)
         EXPECT_EQ(zocat::pseudo_text(r.text, r.percent), r.want) << r.text << " " << r.percent;
 }
 
-TEST(PseudoText, KeepsEveryKeysFormat)
+TEST(ZocatPseudoText, KeepsEveryKeysFormat)
 {
     // Whatever the text, the result reads the same arguments, and has
     // directives only where the text has.
@@ -236,7 +236,7 @@ const std::string hard_cat =
     "50% off=50% off\n"
     "'\tTab'='\tTab'\n";
 
-TEST_F(Workflow, PseudoLoadsAndComparesClean)
+TEST_F(ZocatWorkflow, PseudoLoadsAndComparesClean)
 {
     const std::string pot_text =
         pot("#, c-format\nmsgid \"%d of %d\"\nmsgstr \"\"\n\n"
@@ -270,7 +270,7 @@ TEST_F(Workflow, PseudoLoadsAndComparesClean)
     }
 }
 
-TEST_F(Workflow, PseudoEntriesAreThePseudoTextOfTheSource)
+TEST_F(ZocatWorkflow, PseudoEntriesAreThePseudoTextOfTheSource)
 {
     write("t.cat", hard_cat + "ID_SAVE=Save all\n");
     Output r = zocat("pseudo t.cat");
@@ -292,7 +292,7 @@ TEST_F(Workflow, PseudoEntriesAreThePseudoTextOfTheSource)
         EXPECT_EQ(zo_getsymbol(w.first.c_str()), w.second) << w.first;
 }
 
-TEST_F(Workflow, PseudoFailures)
+TEST_F(ZocatWorkflow, PseudoFailures)
 {
     write("t.cat", "A=A\n");
     write("long.cat", std::string(1000, 'k') + "=" + std::string(1000, 'k') + "\nB=B\n");

@@ -64,7 +64,7 @@ std::string po_header(const std::string &text)
     return msgs[0].msgstr.at(0);
 }
 
-class Extract : public ZocatTest {
+class ZocatExtract : public ZocatTest {
 protected:
     // zocat extract with the shell-quoted args, run in cwd (the scratch directory by default).
     Output extract(const std::string &args, const std::string &cwd = "")
@@ -75,7 +75,7 @@ protected:
 
 // The two fixture sources give one entry per distinct key in order of first
 // use, a reference for every use, c-format where the key has directives.
-TEST_F(Extract, TemplateOfTheFixtures)
+TEST_F(ZocatExtract, TemplateOfTheFixtures)
 {
     Output r = extract("-k _ -k tr app.c widget.cpp", fixtures);
     EXPECT_EQ(r.status, 1); // the fixtures hold calls that are no look-up of a literal
@@ -114,7 +114,7 @@ TEST_F(Extract, TemplateOfTheFixtures)
 // Where xgettext is installed it is the judge: the same keys, each with the
 // same references, on the fixture sources (corners.cpp holds the lexing
 // corners: quotes in character literals, digit separators, splices).
-TEST_F(Extract, SameKeysAndLinesAsXgettext)
+TEST_F(ZocatExtract, SameKeysAndLinesAsXgettext)
 {
     if (!have_program("xgettext"))
         GTEST_SKIP() << "xgettext is not installed";
@@ -136,7 +136,7 @@ TEST_F(Extract, SameKeysAndLinesAsXgettext)
 
 // The catalogue of key=key lines loads back through the library as every
 // key translating to itself, however much quoting a key needs.
-TEST_F(Extract, CatalogueLoadsBackToItsKeys)
+TEST_F(ZocatExtract, CatalogueLoadsBackToItsKeys)
 {
     const std::vector<std::string> keys = {
         "Plain", " leading space", "trailing space ", "a=b", "#hash", "'single'", "\"double\"",
@@ -166,7 +166,7 @@ TEST_F(Extract, CatalogueLoadsBackToItsKeys)
 
 // What cannot go out as the program uses it is reported at its place, in
 // the template and in the catalogue, and left out only where it must be.
-TEST_F(Extract, ReportsWhatCannotGoOut)
+TEST_F(ZocatExtract, ReportsWhatCannotGoOut)
 {
     const std::string k1500(1500, 'k'), k2100(2100, 'k');
     const struct {
@@ -236,7 +236,7 @@ TEST_F(Extract, ReportsWhatCannotGoOut)
 }
 
 // With -o the file holds the output and the reports go to standard output.
-TEST_F(Extract, OutputFileAndReports)
+TEST_F(ZocatExtract, OutputFileAndReports)
 {
     write("s.c", "zo_getsymbol(\"a\");\nzo_getsymbol(x);\n");
     Output r = extract("-o out.pot s.c");
@@ -254,7 +254,7 @@ TEST_F(Extract, OutputFileAndReports)
 }
 
 // What stops the command: exit status 2, and an earlier output file kept whole.
-TEST_F(Extract, Failures)
+TEST_F(ZocatExtract, Failures)
 {
     write("s.c", "zo_getsymbol(\"a\");\n");
     write("out.pot", "earlier\n");
@@ -278,7 +278,7 @@ TEST_F(Extract, Failures)
 }
 
 // msgfmt accepts the template.
-TEST_F(Extract, PeersAcceptTheOutput)
+TEST_F(ZocatExtract, PeersAcceptTheOutput)
 {
     if (!have_program("msgfmt"))
         GTEST_SKIP() << "msgfmt is not installed";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "po.h"
+#include "tricky_catalogue.h"
 #include "zocat_run.h"
 
 using namespace std::string_literals;
@@ -33,9 +34,9 @@ bool have_charset(const char *charset)
     return true;
 }
 
-class Import : public ZocatTest {};
+class ZocatImport : public ZocatTest {};
 
-TEST_F(Import, PoConstructsToCatalogueLines)
+TEST_F(ZocatImport, PoConstructsToCatalogueLines)
 {
     const std::string longer(3000, 'x');
     static const struct {
@@ -94,7 +95,7 @@ TEST_F(Import, PoConstructsToCatalogueLines)
     }
 }
 
-TEST_F(Import, TheCatalogueLoadsAsExactlyThePoTexts)
+TEST_F(ZocatImport, TheCatalogueLoadsAsExactlyThePoTexts)
 {
     static const std::vector<std::pair<std::string, std::string>> texts = {
         {"Open", "\xc3\x96" "ffnen"}, {"Save ", " Speichern "}, {"#Help", "#Hilfe"},
@@ -115,7 +116,7 @@ TEST_F(Import, TheCatalogueLoadsAsExactlyThePoTexts)
     EXPECT_EQ(zocat("check app.xx").out, "app.xx: 12 entries, 0 skipped, 0 duplicates, 0 warnings\n");
 }
 
-TEST_F(Import, ASyntaxErrorWritesNothing)
+TEST_F(ZocatImport, ASyntaxErrorWritesNothing)
 {
     write("out.cat", "Old=kept\n");
     write("t.po", header + "msgid \"a\"\nmsgstr \"b\"\n\nmsgid \"c\"\nmsgstr \"d\\q\"\n");
@@ -135,7 +136,7 @@ TEST_F(Import, ASyntaxErrorWritesNothing)
     EXPECT_EQ(files, (std::vector<std::string>{".err", "out.cat", "t.po"}));
 }
 
-TEST_F(Import, Failures)
+TEST_F(ZocatImport, Failures)
 {
     write("t.po", header);
     static const struct {
@@ -157,7 +158,7 @@ TEST_F(Import, Failures)
 
 // ---- export -------------------------------------------------------------
 
-class Export : public ZocatTest {};
+class ZocatExport : public ZocatTest {};
 
 const std::string catalogue =
     "# a comment\n"
@@ -170,7 +171,7 @@ const std::string catalogue =
     "Dup=second\n"
     "Tab\t=a\\b\n";
 
-TEST_F(Export, OneEntryPerVisibleKeyInFileOrder)
+TEST_F(ZocatExport, OneEntryPerVisibleKeyInFileOrder)
 {
     write("app.de_DE.UTF-8", catalogue);
     Output r = zocat("export app.de_DE.UTF-8");
@@ -192,7 +193,7 @@ TEST_F(Export, OneEntryPerVisibleKeyInFileOrder)
     EXPECT_EQ(r.status, 1);
 }
 
-TEST_F(Export, TemplateAndLanguage)
+TEST_F(ZocatExport, TemplateAndLanguage)
 {
     write("app.de_DE", "Open=\xc3\x96" "ffnen\nFiles %d=%d Dateien\nEmpty=\n");
     Output r = zocat("export --template -o app.pot app.de_DE");
@@ -226,7 +227,7 @@ TEST_F(Export, TemplateAndLanguage)
     }
 }
 
-TEST_F(Export, Failures)
+TEST_F(ZocatExport, Failures)
 {
     Output r = zocat("export missing.de");
     EXPECT_EQ(r.err, "zocat: missing.de: cannot open: No such file or directory\n");
@@ -238,26 +239,9 @@ TEST_F(Export, Failures)
 
 // ---- round trips and msgfmt as the judge --------------------------------
 
-// Keys and values that only load back when quoted, or when left alone.
-const std::string tricky =
-    "Open=\xc3\x96" "ffnen\r\n"
-    "Save = Speichern\n"
-    "  #Help=Hilfe\n"
-    "'a=b'=x\n"
-    "' lead'=v\n"
-    "\"'q\"=single quote first\n"
-    "'\"dq'=double quote first\n"
-    "'Open2'='\xc3\x96" "ffnen' trailing text\n"
-    "Q1=\"it's\"\n"
-    "Q2='say \"hi\"'\n"
-    "Q4=' \"x\"'\n"
-    "Q5=  'x'\n"
-    "CR='a\rb'\n"
-    "Dup=first\n"
-    "Dup=second\n"
-    "tab=\tvalue\t\n"
-    "both=\"'\"x\n"
-    "hash=#no comment\n"
+// Keys and values that only load back when quoted, or when left alone,
+// and escapes, controls, directives and long and empty lines.
+const std::string tricky = tricky_catalogue +
     "back=a\\nb\\\n"
     "ctl=\x01\x7f\n"
     "Percent %d %%=%d %% \n"
@@ -272,7 +256,7 @@ const std::string latin1_reports =
     "rt.src:27: warning: the value of \"caf\xe9\" is not valid UTF-8 (a truncated sequence at "
     "byte offset 3): its bytes are written as octal escapes\n";
 
-TEST_F(Export, RoundTripGivesTheSameVisibleEntries)
+TEST_F(ZocatExport, RoundTripGivesTheSameVisibleEntries)
 {
     write("rt.src", tricky + latin1);
     ASSERT_EQ(load("rt", "src"), 0);
@@ -309,7 +293,7 @@ std::map<std::string, std::string> read_mo(const std::string &mo)
     return m;
 }
 
-TEST_F(Export, MsgfmtAcceptsTheFileAndTranslatesAsTheCatalogue)
+TEST_F(ZocatExport, MsgfmtAcceptsTheFileAndTranslatesAsTheCatalogue)
 {
     if (!have_program("msgfmt"))
         GTEST_SKIP() << "msgfmt (gettext) not installed";

@@ -56,7 +56,7 @@ std::string warnings_of(const SourceScan &s)
 
 // Which calls count, and the line of each key: every row is a source text
 // and the keys it gives, in order; none of them warns.
-TEST(Lexer, FindsCallsAndTheirLines)
+TEST(ZocatLexer, FindsCallsAndTheirLines)
 {
     const struct {
         const char *what;
@@ -112,7 +112,7 @@ TEST(Lexer, FindsCallsAndTheirLines)
 }
 
 // Every escape decoded to the bytes the compiler makes of it.
-TEST(Lexer, DecodesEscapes)
+TEST(ZocatLexer, DecodesEscapes)
 {
     const struct {
         std::string literal; // as written in the source, quotes and prefix included
@@ -143,7 +143,7 @@ TEST(Lexer, DecodesEscapes)
 
 // Escapes the compiler rejects or warns about: the key the lexer takes,
 // and a warning at the escape's line.
-TEST(Lexer, WarnsAboutBadEscapes)
+TEST(ZocatLexer, WarnsAboutBadEscapes)
 {
     const struct {
         std::string literal;
@@ -174,7 +174,7 @@ TEST(Lexer, WarnsAboutBadEscapes)
 // A call whose first argument is not a literal is reported where the
 // argument starts, except where it is no look-up: macro definitions that
 // forward their parameter, and declarations of the name.
-TEST(Lexer, WarnsAboutArgumentsThatAreNoLiteral)
+TEST(ZocatLexer, WarnsAboutArgumentsThatAreNoLiteral)
 {
     const struct {
         std::string src;
@@ -208,7 +208,7 @@ TEST(Lexer, WarnsAboutArgumentsThatAreNoLiteral)
 
 // Input that ends in the middle of something: what is there is used, and
 // what swallows the rest of the text is reported at its start.
-TEST(Lexer, UnterminatedConstructs)
+TEST(ZocatLexer, UnterminatedConstructs)
 {
     const struct {
         std::string src;
@@ -234,7 +234,7 @@ TEST(Lexer, UnterminatedConstructs)
 // Cut anywhere, a text full of openers and escapes is read within its
 // bytes (the sanitizers watch the exact-size copy) and still gives every
 // key that lies wholly before the cut.
-TEST(Lexer, EveryPrefixOfATrickyText)
+TEST(ZocatLexer, EveryPrefixOfATrickyText)
 {
     const std::string src = "tr(\"a\\x41\\u00e9\\\n\" /* c\\\n*/ R\"d(x)d\" u8\"\\101\");\n"
                             "#define M(s) tr(s) // c\n'\\''; 1'2; L'x'; \"\\\"\";\ntr(\"z\")";
@@ -249,7 +249,7 @@ TEST(Lexer, EveryPrefixOfATrickyText)
     EXPECT_EQ(keys_of(whole), (std::vector<Found>{{"aA\xc3\xa9xA", 1}, {"z", 6}}));
 }
 
-TEST(Lexer, Identifiers)
+TEST(ZocatLexer, Identifiers)
 {
     const struct {
         const char *s;

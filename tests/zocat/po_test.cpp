@@ -69,7 +69,7 @@ bool have_charset(const char *cs)
 
 // ---- Reading --------------------------------------------------------------
 
-TEST(PoRead, EveryConstruct)
+TEST(ZocatPoRead, EveryConstruct)
 {
     static const struct {
         const char *what, *text;
@@ -108,7 +108,7 @@ TEST(PoRead, EveryConstruct)
         EXPECT_EQ(describe_all(read_ok(c.text)), c.want) << c.what;
 }
 
-TEST(PoRead, FlagsAndHeader)
+TEST(ZocatPoRead, FlagsAndHeader)
 {
     std::vector<Message> v = read_ok("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
                                      "#, fuzzy,c-format\nmsgid \"a\"\nmsgstr \"b\"\n");
@@ -120,7 +120,7 @@ TEST(PoRead, FlagsAndHeader)
     EXPECT_FALSE(v[1].has_flag("c"));
 }
 
-TEST(PoRead, Escapes)
+TEST(ZocatPoRead, Escapes)
 {
     static const struct {
         const char *po; // inside the quotes
@@ -143,7 +143,7 @@ TEST(PoRead, Escapes)
     }
 }
 
-TEST(PoRead, ErrorsGiveTheirLine)
+TEST(ZocatPoRead, ErrorsGiveTheirLine)
 {
     static const struct {
         const char *text;
@@ -186,7 +186,7 @@ TEST(PoRead, ErrorsGiveTheirLine)
     }
 }
 
-TEST(PoRead, DuplicatesDifferInContextOrObsolescence)
+TEST(ZocatPoRead, DuplicatesDifferInContextOrObsolescence)
 {
     EXPECT_EQ(read_ok("msgid \"a\"\nmsgstr \"1\"\nmsgctxt \"c\"\nmsgid \"a\"\nmsgstr \"2\"\n"
                       "msgctxt \"\"\nmsgid \"a\"\nmsgstr \"3\"\n#~ msgid \"a\"\n#~ msgstr \"4\"\n")
@@ -201,7 +201,7 @@ std::string header_for(const std::string &charset)
     return "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=" + charset + "\\n\"\n\n";
 }
 
-TEST(PoRead, CharsetsAreConvertedToUtf8)
+TEST(ZocatPoRead, CharsetsAreConvertedToUtf8)
 {
     static const struct {
         const char *charset;
@@ -227,7 +227,7 @@ TEST(PoRead, CharsetsAreConvertedToUtf8)
     }
 }
 
-TEST(PoRead, CharsetErrors)
+TEST(ZocatPoRead, CharsetErrors)
 {
     std::vector<Message> v;
     zocat::po::Error err;
@@ -242,7 +242,7 @@ TEST(PoRead, CharsetErrors)
     }
 }
 
-TEST(PoHeader, Fields)
+TEST(ZocatPoHeader, Fields)
 {
     const std::string h = "Project-Id-Version: app 1\nlanguage:  de_DE \n"
                           "Content-Type: text/plain;charset=ISO-8859-1; x\nbroken line\n";
@@ -255,7 +255,7 @@ TEST(PoHeader, Fields)
 
 // ---- Writing ----------------------------------------------------------------
 
-TEST(PoWrite, Quote)
+TEST(ZocatPoWrite, Quote)
 {
     static const struct {
         std::string text;
@@ -274,7 +274,7 @@ TEST(PoWrite, Quote)
         EXPECT_EQ(zocat::po::quote(c.text), c.po);
 }
 
-TEST(PoWrite, EntriesAndFolding)
+TEST(ZocatPoWrite, EntriesAndFolding)
 {
     Message m;
     m.comments = {"note", ""};
@@ -303,7 +303,7 @@ TEST(PoWrite, EntriesAndFolding)
     EXPECT_EQ(zocat::po::write_message(e), "msgid \"done\\n\"\nmsgstr \"\"\n");
 }
 
-TEST(PoWrite, LongLinesFoldBetweenWordsWithin79Columns)
+TEST(ZocatPoWrite, LongLinesFoldBetweenWordsWithin79Columns)
 {
     Message m;
     for (int i = 0; i < 40; i++)
@@ -326,7 +326,7 @@ TEST(PoWrite, LongLinesFoldBetweenWordsWithin79Columns)
     EXPECT_EQ(back[0].references, m.references);
 }
 
-TEST(PoWrite, FilesReadBackToTheSameEntries)
+TEST(ZocatPoWrite, FilesReadBackToTheSameEntries)
 {
     const std::string text =
         "# title\nmsgid \"\"\nmsgstr \"\"\n\"Language: de\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
@@ -344,7 +344,7 @@ TEST(PoWrite, FilesReadBackToTheSameEntries)
     EXPECT_EQ(zocat::po::write_file(second), written);
 }
 
-TEST(PoWrite, Header)
+TEST(ZocatPoWrite, Header)
 {
     Message h = zocat::po::make_header({"app", "de_DE", false});
     EXPECT_TRUE(h.is_header());

@@ -10,7 +10,7 @@ using namespace std::string_literals;
 
 namespace {
 
-TEST(Utf8, FirstFault)
+TEST(ZocatUtf8, FirstFault)
 {
     static const struct {
         std::string text;

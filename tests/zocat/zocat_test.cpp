@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "tricky_catalogue.h"
 #include "zocat_run.h"
 
 using namespace std::string_literals;
@@ -230,29 +231,11 @@ TEST_F(Zocat, ListSortedGivesTheVisibleEntries)
 }
 
 // Keys and values that only load back when quoted, or when left alone.
-const std::string tricky =
-    "Open=\xc3\x96" "ffnen\r\n"
-    "Save = Speichern\n"
-    "  #Help=Hilfe\n"
-    "'a=b'=x\n"
-    "' lead'=v\n"
-    "\"'q\"=single quote first\n"
-    "'\"dq'=double quote first\n"
-    "'Open2'='\xc3\x96" "ffnen' trailing text\n"
-    "Q1=\"it's\"\n"
-    "Q2='say \"hi\"'\n"
+const std::string tricky = tricky_catalogue +
     "Q3=\"'x'\"\n"
-    "Q4=' \"x\"'\n"
-    "Q5=  'x'\n"
-    "CR='a\rb'\n"
     "K\rX=v\n"
     "Empty=\n"
     "Blank=''\n"
-    "Dup=first\n"
-    "Dup=second\n"
-    "tab=\tvalue\t\n"
-    "both=\"'\"x\n"
-    "hash=#no comment\n"
     "eq=a=b\n"
     "trail=x  \n";
 

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include <gtest/gtest.h>
+#include "check.h"
 
 class TempDir {
 public:
@@ -36,9 +36,9 @@ public:
     {
         std::string p = name[0] == '/' ? name : path_ + "/" + name;
         FILE *fp = fopen(p.c_str(), "wb");
-        EXPECT_NE(fp, nullptr) << p;
+        ZO_SUPPORT_CHECK(fp != nullptr, p);
         if (fp != nullptr) {
-            EXPECT_EQ(fwrite(bytes.data(), 1, bytes.size(), fp), bytes.size());
+            ZO_SUPPORT_CHECK(fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size(), p);
             fclose(fp);
         }
         return p;
@@ -47,7 +47,7 @@ public:
     std::string mkdir(const std::string &name) const
     {
         std::string p = name[0] == '/' ? name : path_ + "/" + name;
-        EXPECT_EQ(::mkdir(p.c_str(), 0700), 0) << p;
+        ZO_SUPPORT_CHECK(::mkdir(p.c_str(), 0700) == 0, p);
         return p;
     }
 

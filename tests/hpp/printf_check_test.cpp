@@ -23,7 +23,7 @@ static_assert(compatible("%s has %d files", "%2$d Dateien in %1$s"));
 static_assert(!compatible("%ld", "%d"));
 static_assert(has_directives("%5.2f") && !has_directives("100%% sure"));
 
-TEST(FormatParse, Directives)
+TEST(HppFormatParse, Directives)
 {
     static const struct {
         const char *text;
@@ -99,7 +99,7 @@ TEST(FormatParse, Directives)
     }
 }
 
-TEST(FormatParse, OffsetWithinText)
+TEST(HppFormatParse, OffsetWithinText)
 {
     // A directive in the middle, and one cut off by the end of the text
     // (the view is shorter than the string behind it).
@@ -111,7 +111,7 @@ TEST(FormatParse, OffsetWithinText)
     EXPECT_EQ(d.end, 7u);
 }
 
-TEST(FormatHasDirectives, Table)
+TEST(HppFormatHasDirectives, Table)
 {
     static const struct {
         const char *text;
@@ -218,7 +218,7 @@ const Pair pairs[] = {
     {"%Lc", "%Lc", Problem::key_malformed, 0, false},
 };
 
-TEST(FormatCheck, Pairs)
+TEST(HppFormatCheck, Pairs)
 {
     for (const auto &p : pairs) {
         Mismatch m;
@@ -233,7 +233,7 @@ TEST(FormatCheck, Pairs)
     }
 }
 
-TEST(FormatCheck, MismatchNamesTheDirectives)
+TEST(HppFormatCheck, MismatchNamesTheDirectives)
 {
     static const struct {
         const char *key, *value;
@@ -266,7 +266,7 @@ TEST(FormatCheck, MismatchNamesTheDirectives)
     EXPECT_EQ(untouched.arg, 77u);
 }
 
-TEST(FormatCheck, LongTexts)
+TEST(HppFormatCheck, LongTexts)
 {
     // Many arguments, numbered in reverse in the value: each is found.
     std::string key, value;
@@ -303,7 +303,7 @@ int msgfmt_accepts(const TempDir &dir, const Pair &p)
     return WEXITSTATUS(st) == 0;
 }
 
-TEST(FormatCheck, SameVerdictAsMsgfmt)
+TEST(HppFormatCheck, SameVerdictAsMsgfmt)
 {
     if (system("msgfmt --version >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "msgfmt is not installed";

@@ -11,6 +11,7 @@
 
 #include "alloc_shim.h"
 #include "catalog_dir.h"
+#include "catalog_view.h"
 #include "zolocale.h"
 
 namespace {
@@ -32,7 +33,7 @@ uint32_t bytes_in_use(const HeBlock *hp)
     return n;
 }
 
-class Stress : public ::testing::Test {
+class HardeningStress : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -42,7 +43,7 @@ protected:
     CatalogDir dir_;
 };
 
-TEST_F(Stress, TenThousandLoadUnloadCycles)
+TEST_F(HardeningStress, TenThousandLoadUnloadCycles)
 {
     SKIP_WITHOUT_ALLOC_SHIM();
     uint32_t total = 0, used = 0;
@@ -63,7 +64,7 @@ TEST_F(Stress, TenThousandLoadUnloadCycles)
     EXPECT_STREQ(zo_getsymbol("key1"), "key1");
 }
 
-TEST_F(Stress, TenThousandAlternatingLoads)
+TEST_F(HardeningStress, TenThousandAlternatingLoads)
 {
     SKIP_WITHOUT_ALLOC_SHIM();
     const char *locales[2] = {"de_DE", "fr_FR"};
@@ -92,7 +93,7 @@ TEST_F(Stress, TenThousandAlternatingLoads)
 // 211 chains, so looking up every one of a million keys would take
 // minutes; every key is looked up below 50 000 entries, a spread sample
 // above.
-TEST_F(Stress, MillionEntries)
+TEST_F(HardeningStress, MillionEntries)
 {
     const long n = heavy_size(1000000, 50000);
     {

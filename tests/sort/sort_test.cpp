@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Both, Sort, ::testing::Values(SSORT, ASSORT),
                              return i.param == SSORT ? "ssort" : "assort";
                          });
 
-TEST(Assort, SizeIsIgnoredAndCtxArrivesUnchanged)
+TEST(SortAssort, SizeIsIgnoredAndCtxArrivesUnchanged)
 {
     std::mt19937 rng(11);
     std::vector<int> keys(60);
@@ -291,7 +291,7 @@ int three_cmp(const void *a, const void *b)
     return p[0] - q[0];
 }
 
-TEST(Ssort, ThreeByteElementsStayInsideTheArray)
+TEST(SortSsort, ThreeByteElementsStayInsideTheArray)
 {
     const size_t guard = 16;
     std::mt19937 rng(3);
@@ -349,7 +349,7 @@ int counting_cmp(const void *a, const void *b)
     return 1;
 }
 
-TEST(Ssort, SizeOfZeroOrLessMovesNoByte)
+TEST(SortSsort, SizeOfZeroOrLessMovesNoByte)
 {
     for (int32_t size : {0, -1, -3}) {
         SCOPED_TRACE(size);

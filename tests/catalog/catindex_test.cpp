@@ -19,38 +19,10 @@
 #include "alloc_shim.h"
 #include "catalog_dir.h"
 #include "catindex.h"
+#include "index_probe.h"
 #include "zolocale.h"
 
 namespace {
-
-// Entries enough for the loader to build an index.
-const int kEntries = ZO_INDEX_MIN_ENTRIES * 2;
-
-// key<i>=value<i> for every i, then dup<i> twice, old<i> before new<i>.
-std::string indexed_catalogue()
-{
-    std::string s;
-    for (int i = 0; i < kEntries; i++)
-        s += "key" + std::to_string(i) + "=value" + std::to_string(i) + "\n";
-    for (int i = 0; i < 10; i++)
-        s += "dup" + std::to_string(i) + "=old" + std::to_string(i) + "\n";
-    for (int i = 0; i < 10; i++)
-        s += "dup" + std::to_string(i) + "=new" + std::to_string(i) + "\n";
-    return s;
-}
-
-// Whether zo_getsymbol(key) answers without the key's chain: the chain's
-// head is cleared for the one call (no hsDelSym, so nothing is told), and
-// only the index can still find the entry.
-bool answered_by_index(const char *key)
-{
-    SymLink **head = &gbZOLocale.table->bucket[hash_pjw(key) % 211u];
-    SymLink *was = *head;
-    *head = nullptr;
-    bool found = zo_getsymbol(key) != key;
-    *head = was;
-    return found;
-}
 
 MsgEntry *new_entry(SymTab *tabp, const char *key, const char *value)
 {
@@ -100,12 +72,12 @@ void PrintTo(const ValidityCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class IndexValidity : public ::testing::TestWithParam<ValidityCase> {
+class CatalogIndexValidity : public ::testing::TestWithParam<ValidityCase> {
 protected:
     CatalogDir dir_;
 };
 
-TEST_P(IndexValidity, LookupsFollowTheTable)
+TEST_P(CatalogIndexValidity, LookupsFollowTheTable)
 {
     dir_.write("app", "de_DE", indexed_catalogue());
     ASSERT_EQ(zo_setlocale("app", "de_DE"), 0);
@@ -179,38 +151,15 @@ const ValidityCase validity_cases[] = {
      false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Changes, IndexValidity, ::testing::ValuesIn(validity_cases),
+INSTANTIATE_TEST_SUITE_P(Changes, CatalogIndexValidity, ::testing::ValuesIn(validity_cases),
                          [](const ::testing::TestParamInfo<ValidityCase> &i) {
                              return std::string(i.param.name);
                          });
 
-// Unload, reload and a failed load: the index goes with its catalogue,
-// comes with the next one, and stays with the catalogue a failed load keeps.
-TEST(IndexLifetime, UnloadReloadAndFailedLoad)
-{
-    CatalogDir dir;
-    dir.write("app", "de_DE", indexed_catalogue());
-    ASSERT_EQ(zo_setlocale("app", "de_DE"), 0);
-    ASSERT_TRUE(answered_by_index("key3"));
-    ASSERT_EQ(zo_setlocale("app", nullptr), 0);
-    EXPECT_STREQ(zo_getsymbol("key3"), "key3");
-    ASSERT_EQ(zo_setlocale("app", "de_DE"), 0);
-    EXPECT_TRUE(answered_by_index("key3"));
-    EXPECT_STREQ(zo_getsymbol("dup4"), "new4");
-    EXPECT_EQ(zo_setlocale("app", "xx_XX"), ZO_EOPEN);
-    EXPECT_TRUE(answered_by_index("key3"));
-
-    dir.write("app", "fr_FR", "key3=trois\n"); // small: the chains answer
-    ASSERT_EQ(zo_setlocale("app", "fr_FR"), 0);
-    EXPECT_STREQ(zo_getsymbol("key3"), "trois");
-    EXPECT_FALSE(answered_by_index("key3"));
-    EXPECT_STREQ(zo_getsymbol("key4"), "key4");
-}
-
 // Every mapping the index takes goes back.  Loads of catalogues of about
 // the same size share one mapping (stale or not); a catalogue that needs
 // more, or much less, gets a new one and the old one goes.
-TEST(IndexLifetime, EveryMappingIsReturned)
+TEST(CatalogIndexLifetime, EveryMappingIsReturned)
 {
     SKIP_WITHOUT_ALLOC_SHIM();
     CatalogDir dir;
@@ -251,7 +200,7 @@ std::vector<uint32_t> block_use(const HeBlock *hp)
 
 // Without memory for the index the load still succeeds, the arena and its
 // malloc calls are those of a load with an index, and the chains answer.
-TEST(IndexLifetime, NoMemoryForTheIndex)
+TEST(CatalogIndexLifetime, NoMemoryForTheIndex)
 {
     SKIP_WITHOUT_ALLOC_SHIM();
     CatalogDir dir;
@@ -388,9 +337,9 @@ void PrintTo(const DiffCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class IndexAgainstChains : public ::testing::TestWithParam<DiffCase> {};
+class CatalogIndexAgainstChains : public ::testing::TestWithParam<DiffCase> {};
 
-TEST_P(IndexAgainstChains, EveryKeyAndNearMissAnswersAlike)
+TEST_P(CatalogIndexAgainstChains, EveryKeyAndNearMissAnswersAlike)
 {
     Lines lines = GetParam().lines();
     Catalogue cat(lines);
@@ -424,7 +373,7 @@ const DiffCase diff_cases[] = {
     {"LongPrefixes", long_prefixes},
 };
 
-INSTANTIATE_TEST_SUITE_P(Catalogues, IndexAgainstChains, ::testing::ValuesIn(diff_cases),
+INSTANTIATE_TEST_SUITE_P(Catalogues, CatalogIndexAgainstChains, ::testing::ValuesIn(diff_cases),
                          [](const ::testing::TestParamInfo<DiffCase> &i) {
                              return std::string(i.param.name);
                          });
@@ -432,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(Catalogues, IndexAgainstChains, ::testing::ValuesIn(dif
 // A table whose chains hold more links than its count says (a symbol
 // unlinked twice leaves nSyms too small) would overfill the slots sized by
 // that count: it gets no index, and the build leaves nothing behind.
-TEST(IndexAgainstChains, MoreLinksThanTheCountGetNoIndex)
+TEST(CatalogIndexAgainstChains, MoreLinksThanTheCountGetNoIndex)
 {
     Lines lines;
     for (int i = 0; i < 100; i++)
@@ -449,7 +398,7 @@ TEST(IndexAgainstChains, MoreLinksThanTheCountGetNoIndex)
 
 // The same through the loader and zo_getsymbol: a loaded catalogue of keys
 // that differ only early answers every key and near miss as hsFindSym does.
-TEST(IndexAgainstChains, LoadedCatalogue)
+TEST(CatalogIndexAgainstChains, LoadedCatalogue)
 {
     CatalogDir dir;
     Lines lines = early_differences();
@@ -499,7 +448,7 @@ void PrintTo(const LoadedCase &c, std::ostream *os)
     *os << c.shape->name << "_" << c.lines->name;
 }
 
-class LoadedIndexAgainstChains : public ::testing::TestWithParam<LoadedCase> {
+class CatalogLoadedIndexAgainstChains : public ::testing::TestWithParam<LoadedCase> {
 protected:
     CatalogDir dir_;
 
@@ -531,7 +480,7 @@ protected:
     }
 };
 
-TEST_P(LoadedIndexAgainstChains, EveryKeyAndNearMissAnswersAlike)
+TEST_P(CatalogLoadedIndexAgainstChains, EveryKeyAndNearMissAnswersAlike)
 {
     Lines lines = GetParam().lines->lines();
     ASSERT_NO_FATAL_FAILURE(load(lines));
@@ -543,7 +492,7 @@ TEST_P(LoadedIndexAgainstChains, EveryKeyAndNearMissAnswersAlike)
 // catalogue's hash and comparison written in: the newest lines of the same
 // files, too few for an index, must answer every key and near miss as
 // hsFindSym does.
-TEST_P(LoadedIndexAgainstChains, ChainWalkWithoutIndexAnswersAlike)
+TEST_P(CatalogLoadedIndexAgainstChains, ChainWalkWithoutIndexAnswersAlike)
 {
     Lines all = GetParam().lines->lines();
     Lines lines(all.end() - std::min<long>(long(all.size()), ZO_INDEX_MIN_ENTRIES - 1), all.end());
@@ -567,14 +516,14 @@ std::vector<LoadedCase> loaded_cases()
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, LoadedIndexAgainstChains, ::testing::ValuesIn(loaded_cases()),
+INSTANTIATE_TEST_SUITE_P(Shapes, CatalogLoadedIndexAgainstChains, ::testing::ValuesIn(loaded_cases()),
                          [](const ::testing::TestParamInfo<LoadedCase> &i) {
                              return std::string(i.param.shape->name) + "_" + i.param.lines->name;
                          });
 
 // Lookups from several threads at once, with an index, all answer right;
 // they only read (run under a race detector to see that).
-TEST(IndexThreads, ConcurrentLookups)
+TEST(CatalogIndexThreads, ConcurrentLookups)
 {
     CatalogDir dir;
     dir.write("app", "de_DE", indexed_catalogue());

@@ -18,7 +18,7 @@
 
 namespace {
 
-class Width32 : public ::testing::Test {
+class AbiWidth32 : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -33,7 +33,7 @@ uint32_t used(const HeBlock *blk)
     return blk->size - blk->left;
 }
 
-TEST_F(Width32, RecordSizes)
+TEST_F(AbiWidth32, RecordSizes)
 {
     EXPECT_EQ(sizeof(HeBlock), 16u);
     EXPECT_EQ(sizeof(HeMark), 12u);
@@ -44,7 +44,7 @@ TEST_F(Width32, RecordSizes)
 }
 
 // One request on an empty arena: the block it gets and what is left.
-TEST_F(Width32, BlockForFirstRequest)
+TEST_F(AbiWidth32, BlockForFirstRequest)
 {
     static const struct {
         int32_t nb;
@@ -72,7 +72,7 @@ TEST_F(Width32, BlockForFirstRequest)
     }
 }
 
-TEST_F(Width32, TooLargeRequestFails)
+TEST_F(AbiWidth32, TooLargeRequestFails)
 {
     HeBlock *hp = nullptr;
     void *p = &hp;
@@ -82,7 +82,7 @@ TEST_F(Width32, TooLargeRequestFails)
 }
 
 // Every piece is a multiple of 4 bytes: requests of 1 to 4 take 4.
-TEST_F(Width32, PiecesRoundToFourBytes)
+TEST_F(AbiWidth32, PiecesRoundToFourBytes)
 {
     static const struct {
         int32_t nb;
@@ -104,7 +104,7 @@ TEST_F(Width32, PiecesRoundToFourBytes)
     he_free(hp);
 }
 
-TEST_F(Width32, MarkInFreshStandardBlock)
+TEST_F(AbiWidth32, MarkInFreshStandardBlock)
 {
     HeBlock *hp = nullptr;
     ASSERT_EQ(he_prealloc(&hp, 0), 0);
@@ -121,7 +121,7 @@ TEST_F(Width32, MarkInFreshStandardBlock)
 
 // A mark needs 12 free bytes: with 8 in the newest block and 100 in an
 // older one, the record goes into the older block.
-TEST_F(Width32, MarkRecordPlacementThreshold)
+TEST_F(AbiWidth32, MarkRecordPlacementThreshold)
 {
     HeBlock *hp = nullptr;
     void *p = nullptr;
@@ -159,7 +159,7 @@ int never_cmp(const void *, const void *)
 // A sorted listing's scratch array has one 4-byte slot per symbol, and the
 // largest block holds 4194280 bytes: 1048570 slots.  A table whose nSyms
 // claims more links than its chains hold is only sized by nSyms.
-TEST_F(Width32, SortedListingLimit)
+TEST_F(AbiWidth32, SortedListingLimit)
 {
     static const struct {
         int32_t nSyms;
@@ -181,7 +181,7 @@ TEST_F(Width32, SortedListingLimit)
     }
 }
 
-TEST_F(Width32, LocaleStateLayout)
+TEST_F(AbiWidth32, LocaleStateLayout)
 {
     EXPECT_EQ(offsetof(LocaleState, magic), 0u);
     EXPECT_EQ(offsetof(LocaleState, name), 4u);
@@ -195,11 +195,11 @@ TEST_F(Width32, LocaleStateLayout)
 
 // A catalogue entry is one piece: the link, the two pointers, the key and
 // its NUL and the value and its NUL, rounded up to 4 bytes.
-class Width32Catalogue : public Width32 {
+class AbiWidth32Catalogue : public AbiWidth32 {
 protected:
     void SetUp() override
     {
-        Width32::SetUp();
+        AbiWidth32::SetUp();
         if (IsSkipped())
             return;
         char tmpl[] = "/tmp/zow32.XXXXXX";
@@ -237,7 +237,7 @@ protected:
     std::string dir_, path_;
 };
 
-TEST_F(Width32Catalogue, EntrySize)
+TEST_F(AbiWidth32Catalogue, EntrySize)
 {
     // The header, then the table: 20 bytes and 211 chain heads of 4 bytes.
     const uint32_t base = 16 + 20 + 211 * 4;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "arena_check.h"
+#include "catalog_check.h"
 #include "catalog_dir.h"
 #include "catparse.h"
 #include "zolocale.h"
@@ -275,7 +276,7 @@ void expect_loads_as_reference(const CatalogDir &dir)
     expect_same(gbZOLocale.arena, gbZOLocale.table, ref.arena, ref.table);
 }
 
-TEST(LoaderDiff, ArenaAndTableAsThePlainPathBuildsThem)
+TEST(CatalogLoaderDiff, ArenaAndTableAsThePlainPathBuildsThem)
 {
     for (const FileCase &c : file_cases()) {
         SCOPED_TRACE(c.name);
@@ -294,7 +295,7 @@ TEST(LoaderDiff, ArenaAndTableAsThePlainPathBuildsThem)
 // feed, is read as the plain path reads it.  Longest first, so that what
 // a longer load left behind the end of a shorter file is the very text
 // that file lacks.
-TEST(LoaderDiff, EveryCutOfAFile)
+TEST(CatalogLoaderDiff, EveryCutOfAFile)
 {
     std::string file = line("long", std::string(2050, 'l')) + with_nul_bytes() + crlf_and_format();
     CatalogDir dir;
@@ -309,7 +310,7 @@ TEST(LoaderDiff, EveryCutOfAFile)
 // The same lines shifted by one byte at a time: wherever the file is read
 // in chunks, each chunk end falls at every place in some line (inside a
 // CR LF, just before a line feed, inside a long line) in one of the files.
-TEST(LoaderDiff, LinesAtEveryPlaceOfAChunkEnd)
+TEST(CatalogLoaderDiff, LinesAtEveryPlaceOfAChunkEnd)
 {
     std::string body;
     for (int i = 0; body.size() < 40000; i++) {
@@ -328,7 +329,7 @@ TEST(LoaderDiff, LinesAtEveryPlaceOfAChunkEnd)
 
 // What a load leaves in its read buffer never reaches the next one: a file
 // that ends without a line feed, read after one whose text goes on there.
-TEST(LoaderDiff, NothingOfTheLoadBefore)
+TEST(CatalogLoaderDiff, NothingOfTheLoadBefore)
 {
     static const struct {
         const char *before, *file;

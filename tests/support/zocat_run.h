@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Running zocat as a program (through the emulator in cross builds) in a
 // scratch directory of its own, and loading catalogues in the test itself.
-// Needs ZOCAT and ZOCAT_EMULATOR defined, as tests/CMakeLists.txt does.
+// Needs ZOCAT and ZOCAT_EMULATOR defined, as tests/zocat/CMakeLists.txt does.
 #ifndef ZOLOCALE_TESTS_ZOCAT_RUN_H
 #define ZOLOCALE_TESTS_ZOCAT_RUN_H
 
@@ -17,6 +17,8 @@
 #include <string>
 
 #include <zolocale.h>
+
+#include "catalog_view.h"
 
 namespace zocat_run {
 
@@ -72,14 +74,7 @@ inline bool have_program(const char *name)
 // The visible translations of the current catalogue: what lookups give.
 inline std::map<std::string, std::string> translations()
 {
-    std::map<std::string, std::string> m;
-    hsPtab(gbZOLocale.table, [](void *isym, uintptr_t user) {
-        auto *e = static_cast<const MsgEntry *>(isym);
-        if (zo_getsymbol(e->key) == e->value)
-            (*reinterpret_cast<std::map<std::string, std::string> *>(user))[e->key] = e->value;
-        return 0;
-    }, reinterpret_cast<uintptr_t>(&m), nullptr);
-    return m;
+    return visible_translations();
 }
 
 // A fresh scratch directory per test, zocat run inside it.

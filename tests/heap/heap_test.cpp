@@ -101,7 +101,7 @@ TEST(HeapBlockSize, AllocCarvesTheRoundedRequestFromItsNewBlock)
 // leave the arena as it was: no block is added for them.
 const uint32_t kTooLarge[] = {kMaxFree + 1, kMaxFree + kRound, INT32_MAX - kRound, INT32_MAX};
 
-TEST_F(Arena, TooLargeForAnyBlockFailsOnAnEmptyArena)
+TEST_F(HeapArena, TooLargeForAnyBlockFailsOnAnEmptyArena)
 {
     for (uint32_t nb : kTooLarge) {
         EXPECT_EQ(he_prealloc(&a, static_cast<int32_t>(nb)), HE_ENOMEM) << nb;
@@ -113,7 +113,7 @@ TEST_F(Arena, TooLargeForAnyBlockFailsOnAnEmptyArena)
     }
 }
 
-TEST_F(Arena, TooLargeForAnyBlockLeavesTheArenaUnchanged)
+TEST_F(HeapArena, TooLargeForAnyBlockLeavesTheArenaUnchanged)
 {
     carve(kMaxFree); // a full largest block
     block_with_room(5 * kRound);
@@ -137,7 +137,7 @@ TEST_F(Arena, TooLargeForAnyBlockLeavesTheArenaUnchanged)
 
 // Each request takes its count rounded up, and the zero flag clears exactly
 // that many bytes.
-TEST_F(Arena, RoundingAndZeroFill)
+TEST_F(HeapArena, RoundingAndZeroFill)
 {
     const uint32_t counts[] = {0, 1, 2, 3, kRound - 1, kRound, kRound + 1, 2 * kRound - 1,
                                2 * kRound, 3 * kRound + 1};
@@ -164,7 +164,7 @@ TEST_F(Arena, RoundingAndZeroFill)
     EXPECT_EQ(block_count(a), 1u);
 }
 
-TEST_F(Arena, AnyNonZeroFlagZeroes)
+TEST_F(HeapArena, AnyNonZeroFlagZeroes)
 {
     ASSERT_EQ(he_prealloc(&a, 0), 0);
     memset(fill_point(a), 0xAB, a->left);
@@ -174,7 +174,7 @@ TEST_F(Arena, AnyNonZeroFlagZeroes)
         EXPECT_EQ(static_cast<unsigned char *>(p)[i], 0) << i;
 }
 
-TEST_F(Arena, SuccessivePiecesAreAdjacentAndAligned)
+TEST_F(HeapArena, SuccessivePiecesAreAdjacentAndAligned)
 {
     const uint32_t counts[] = {1, 2 * kRound, 3, 0, 5 * kRound + 1, 7, kRound, 0, 100};
     char *expect = nullptr;
@@ -191,7 +191,7 @@ TEST_F(Arena, SuccessivePiecesAreAdjacentAndAligned)
     EXPECT_EQ(block_count(a), 1u);
 }
 
-TEST_F(Arena, ZeroCountOnAnEmptyArenaAddsAStandardBlock)
+TEST_F(HeapArena, ZeroCountOnAnEmptyArenaAddsAStandardBlock)
 {
     void *p = nullptr;
     ASSERT_EQ(he_alloc(&a, &p, 0, 1), 0);
@@ -201,7 +201,7 @@ TEST_F(Arena, ZeroCountOnAnEmptyArenaAddsAStandardBlock)
     EXPECT_EQ(p, start_of(a) + kHeader);
 }
 
-TEST_F(Arena, ZeroCountOnANonEmptyArenaChangesNothing)
+TEST_F(HeapArena, ZeroCountOnANonEmptyArenaChangesNothing)
 {
     carve(3 * kRound);
     HeBlock *newest = a;
@@ -220,7 +220,7 @@ TEST_F(Arena, ZeroCountOnANonEmptyArenaChangesNothing)
     EXPECT_EQ(block_count(a), 2u);
 }
 
-TEST_F(Arena, PreallocZero)
+TEST_F(HeapArena, PreallocZero)
 {
     ASSERT_EQ(he_prealloc(&a, 0), 0);
     ASSERT_NE(a, nullptr);
@@ -234,7 +234,7 @@ TEST_F(Arena, PreallocZero)
     EXPECT_EQ(a->left, 0u);
 }
 
-TEST_F(Arena, PreallocReservesWhatTheNextAllocTakes)
+TEST_F(HeapArena, PreallocReservesWhatTheNextAllocTakes)
 {
     block_with_room(kRound);
     ASSERT_EQ(he_prealloc(&a, static_cast<int32_t>(usable(14))), 0);
@@ -251,7 +251,7 @@ TEST_F(Arena, PreallocReservesWhatTheNextAllocTakes)
 
 // First fit, newest first: an older block serves what the newer ones cannot
 // hold; a block is added only when no block has room.
-TEST_F(Arena, FirstFitOverOlderBlocks)
+TEST_F(HeapArena, FirstFitOverOlderBlocks)
 {
     HeBlock *older = block_with_room(64 * kRound);
     HeBlock *newest = block_with_room(kRound);
@@ -276,7 +276,7 @@ TEST_F(Arena, FirstFitOverOlderBlocks)
     EXPECT_EQ(older->left, 61 * kRound);
 }
 
-TEST_F(Arena, ABlockAddedForALargeRequestServesLaterSmallOnesFirst)
+TEST_F(HeapArena, ABlockAddedForALargeRequestServesLaterSmallOnesFirst)
 {
     HeBlock *older = block_with_room(64 * kRound);
     carve(usable(14)); // a full 16376-byte block in front
@@ -289,7 +289,7 @@ TEST_F(Arena, ABlockAddedForALargeRequestServesLaterSmallOnesFirst)
     EXPECT_EQ(older->left, 64 * kRound);
 }
 
-TEST_F(Arena, ARequestOfMaxFreeNeedsNoNewBlock)
+TEST_F(HeapArena, ARequestOfMaxFreeNeedsNoNewBlock)
 {
     block_with_room(100 * kRound);
     carve(usable(15) - 300 * kRound);

@@ -1,28 +1,18 @@
 // SPDX-License-Identifier: MIT
-// Allocation failures: every malloc call a load, a table, a mark or a sorted
-// listing makes is failed in turn, and each failure must leave everything
-// as it was with nothing leaked.
+// Allocation failures: every malloc call a table, a mark or a sorted listing
+// makes is failed in turn, and each failure must leave everything as it was
+// with nothing leaked.  A load's are failed with the other failed loads, in
+// tests/catalog.
 #include <string.h>
 
-#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "alloc_shim.h"
-#include "catalog_dir.h"
 #include "zolocale.h"
 
 namespace {
-
-// A catalogue whose entries need several standard blocks.
-std::string big_catalogue(const char *tag, int entries)
-{
-    std::string s = "# generated\n";
-    for (int i = 0; i < entries; i++)
-        s += "key" + std::to_string(i) + "=" + tag + " value number " + std::to_string(i) + "\n";
-    return s;
-}
 
 int blocks_of(const HeBlock *hp)
 {
@@ -30,91 +20,6 @@ int blocks_of(const HeBlock *hp)
     for (; hp != nullptr; hp = hp->next)
         n++;
     return n;
-}
-
-struct LoadCase {
-    const char *name;
-    bool previous; // a catalogue is loaded before the failing loads
-};
-
-void PrintTo(const LoadCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class FailedLoad : public ::testing::TestWithParam<LoadCase> {};
-
-// Fail the n-th allocation of a load for n = 1, 2, ... until a load gets
-// through: each failed load returns ZO_ENOMEM, frees all it took and
-// leaves the record, the previous catalogue and its translations alone.
-TEST_P(FailedLoad, EveryAllocationFailsCleanly)
-{
-    SKIP_WITHOUT_ALLOC_SHIM();
-    CatalogDir dir;
-    dir.write("app", "de_DE", big_catalogue("old", 50));
-    dir.write("app", "fr_FR", big_catalogue("new", 3000)); // about 20 blocks
-    const char *old_value = nullptr;
-    if (GetParam().previous) {
-        ASSERT_EQ(zo_setlocale("app", "de_DE"), 0);
-        old_value = zo_getsymbol("key7");
-        ASSERT_STREQ(old_value, "old value number 7");
-    }
-    LocaleState before;
-    memcpy(&before, &gbZOLocale, sizeof before);
-    int old_blocks = blocks_of(gbZOLocale.arena);
-    uint32_t old_size = he_total_size(gbZOLocale.arena);
-
-    long n = 1;
-    for (;; n++) {
-        ArmedAllocs armed(n);
-        int32_t status = zo_setlocale("app", "fr_FR");
-        AllocCounts c = armed.stop();
-        if (c.failed == 0) { // the load needed fewer than n allocations
-            ASSERT_EQ(status, 0);
-            EXPECT_EQ(c.mallocs, blocks_of(gbZOLocale.arena));
-            EXPECT_EQ(c.frees, old_blocks) << "the previous catalogue goes with the load";
-            break;
-        }
-        ASSERT_EQ(status, ZO_ENOMEM) << "failing allocation " << n;
-        EXPECT_EQ(c.mallocs, c.frees) << "failing allocation " << n;
-        ASSERT_EQ(memcmp(&gbZOLocale, &before, sizeof before), 0) << "failing allocation " << n;
-        EXPECT_EQ(he_total_size(gbZOLocale.arena), old_size);
-        if (old_value != nullptr) {
-            EXPECT_EQ(zo_getsymbol("key7"), old_value);
-            EXPECT_STREQ(old_value, "old value number 7");
-        } else {
-            EXPECT_STREQ(zo_getsymbol("key7"), "key7");
-        }
-    }
-    EXPECT_GT(n, 10) << "the catalogue should need many blocks";
-    EXPECT_STREQ(zo_getsymbol("key2999"), "new value number 2999");
-    EXPECT_STREQ(zo_getlocale(), "fr_FR");
-}
-
-INSTANTIATE_TEST_SUITE_P(Loads, FailedLoad,
-                         ::testing::Values(LoadCase{"FirstLoad", false},
-                                           LoadCase{"ReplacingLoad", true}),
-                         [](const ::testing::TestParamInfo<LoadCase> &i) {
-                             return std::string(i.param.name);
-                         });
-
-// The previous catalogue goes only once the new file has been read: its
-// arena is released after the new catalogue's last allocation.
-TEST(Load, PreviousCatalogueGoesOnlyOnceTheNewOneIsComplete)
-{
-    SKIP_WITHOUT_ALLOC_SHIM();
-    CatalogDir dir;
-    dir.write("app", "de_DE", big_catalogue("old", 50));
-    dir.write("app", "fr_FR", big_catalogue("new", 3000));
-    ASSERT_EQ(zo_setlocale("app", "de_DE"), 0);
-    alloc_watch(gbZOLocale.arena);
-    ArmedAllocs armed;
-    ASSERT_EQ(zo_setlocale("app", "fr_FR"), 0);
-    AllocCounts c = armed.stop();
-    alloc_watch(nullptr);
-    EXPECT_GT(c.mallocs, 10);
-    EXPECT_EQ(c.watch_freed_after, c.mallocs);
-    EXPECT_STREQ(zo_getsymbol("key2999"), "new value number 2999");
 }
 
 uint32_t int_hash(const void *isym)
@@ -137,7 +42,7 @@ void fill_newest(HeBlock **hp, uint32_t keep)
 }
 
 // Fixture: an arena with one block that is full but for a few bytes.
-class FullArena : public ::testing::Test {
+class HardeningFullArena : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -158,7 +63,7 @@ protected:
     uint32_t left_ = 0;
 };
 
-TEST_F(FullArena, MakeTabFailsWithNull)
+TEST_F(HardeningFullArena, MakeTabFailsWithNull)
 {
     for (int32_t chains : {1, 211, 5000}) { // 5000 heads need a larger block
         ArmedAllocs armed(1);
@@ -174,7 +79,7 @@ TEST_F(FullArena, MakeTabFailsWithNull)
     EXPECT_EQ(empty, nullptr) << "an empty arena stays empty";
 }
 
-TEST_F(FullArena, NewSymFailsWithNullAndTableUnchanged)
+TEST_F(HardeningFullArena, NewSymFailsWithNullAndTableUnchanged)
 {
     HeBlock *tab_arena = nullptr;
     SymTab *tabp = hsMakeTab(&tab_arena, 7, int_hash, int_cmp);
@@ -199,7 +104,7 @@ TEST_F(FullArena, NewSymFailsWithNullAndTableUnchanged)
     he_free(tab_arena);
 }
 
-TEST_F(FullArena, MarkFailsAndLeavesTheMarkVariable)
+TEST_F(HardeningFullArena, MarkFailsAndLeavesTheMarkVariable)
 {
     ASSERT_LT(arena_->left, sizeof(HeMark)) << "the record needs a new block";
     HeMark *mark = reinterpret_cast<HeMark *>(&left_); // any value that must stay
@@ -219,7 +124,7 @@ int count_visit(void *, uintptr_t user)
     return 0;
 }
 
-TEST(FailedListing, SortedListingReportsAndVisitsNothing)
+TEST(HardeningFailedListing, SortedListingReportsAndVisitsNothing)
 {
     SKIP_WITHOUT_ALLOC_SHIM();
     HeBlock *arena = nullptr;

@@ -84,7 +84,7 @@ std::vector<std::string> all_lines()
     return lines;
 }
 
-TEST(PieceParser, GivesTheLineParsersResult)
+TEST(CatalogPieceParser, GivesTheLineParsersResult)
 {
     for (const std::string &s : all_lines())
         for (size_t shift = 0; shift < 16; shift += 5) {
@@ -97,7 +97,7 @@ TEST(PieceParser, GivesTheLineParsersResult)
         }
 }
 
-TEST(UsualLine, CutsTheFirstPieceAndParsesItAsTheLineParser)
+TEST(CatalogUsualLine, CutsTheFirstPieceAndParsesItAsTheLineParser)
 {
     long taken = 0;
     for (const std::string &s : all_lines())

@@ -445,7 +445,7 @@ TEST_F(HashTab, HugeSizesFailWithoutWrapping)
     EXPECT_EQ(find(1, 1), s);
 }
 
-TEST(StringHash, Values)
+TEST(HashString, Values)
 {
     static const struct {
         const char *s;
@@ -467,7 +467,7 @@ TEST(StringHash, Values)
     }
 }
 
-TEST(StringHash, PjwDependsOnTheLastEightBytesOnly)
+TEST(HashString, PjwDependsOnTheLastEightBytesOnly)
 {
     static const struct {
         const char *a, *b;

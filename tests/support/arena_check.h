@@ -101,7 +101,7 @@ inline ::testing::AssertionResult arena_ok(HeBlock *hep)
 }
 
 // A test owning one arena: checked and released at the end of every test.
-class Arena : public ::testing::Test {
+class HeapArena : public ::testing::Test {
 protected:
     HeBlock *a = nullptr;
 

@@ -46,7 +46,7 @@ bool initialised_default()
            gbZOLocale.table == nullptr && gbZOLocale.arena == nullptr;
 }
 
-TEST(LocaleFresh, LookupBeforeAnyLoad)
+TEST(CatalogLocaleFresh, LookupBeforeAnyLoad)
 {
     IN_FRESH_PROCESS([] {
         CHECK(untouched());
@@ -58,7 +58,7 @@ TEST(LocaleFresh, LookupBeforeAnyLoad)
     });
 }
 
-TEST(LocaleFresh, UnloadLeavesTheRecordUninitialised)
+TEST(CatalogLocaleFresh, UnloadLeavesTheRecordUninitialised)
 {
     IN_FRESH_PROCESS([] {
         CHECK(untouched());
@@ -70,7 +70,7 @@ TEST(LocaleFresh, UnloadLeavesTheRecordUninitialised)
     });
 }
 
-TEST(LocaleFresh, NullDirectoryLeavesTheRecordUninitialised)
+TEST(CatalogLocaleFresh, NullDirectoryLeavesTheRecordUninitialised)
 {
     IN_FRESH_PROCESS([] {
         CHECK(zo_setlocale_env(nullptr) == ZO_EARG);
@@ -81,7 +81,7 @@ TEST(LocaleFresh, NullDirectoryLeavesTheRecordUninitialised)
     });
 }
 
-TEST(LocaleFresh, FailedFirstLoad)
+TEST(CatalogLocaleFresh, FailedFirstLoad)
 {
     IN_FRESH_PROCESS([] {
         CHECK(zo_setlocale("zolocale-test-no-such-catalogue", "xx_XX") == ZO_EOPEN);
@@ -93,7 +93,7 @@ TEST(LocaleFresh, FailedFirstLoad)
 
 // The first call a load: the default directory, then "/" all the same.
 // The catalogue name climbs out of it to a fixture file.
-TEST(LocaleFresh, FirstLoadUsesTheDefaultDirectory)
+TEST(CatalogLocaleFresh, FirstLoadUsesTheDefaultDirectory)
 {
     struct stat st;
     if (stat("/usr/share/locale", &st) != 0)

@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Catalogue files and names that are broken, hostile or huge: each loads to
-// the entries its lines give (and no others), or fails without touching the
-// catalogue in force.
+// Catalogue files that are broken, hostile or huge: each loads to the
+// entries its lines give (and no others).  Files that cannot be read are
+// tested with the other failed loads, in tests/catalog.
 #include <stdint.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "catalog_check.h"
 #include "catalog_dir.h"
 #include "zolocale.h"
 
@@ -87,12 +86,12 @@ std::vector<FileCase> file_cases()
     return cases;
 }
 
-class BadFile : public ::testing::Test {
+class HardeningBadFile : public ::testing::Test {
 protected:
     CatalogDir dir_;
 };
 
-TEST_F(BadFile, LoadsExactlyTheUsableLines)
+TEST_F(HardeningBadFile, LoadsExactlyTheUsableLines)
 {
     int i = 0;
     for (const FileCase &c : file_cases()) {
@@ -104,7 +103,7 @@ TEST_F(BadFile, LoadsExactlyTheUsableLines)
     }
 }
 
-TEST_F(BadFile, BinaryGarbageLoadsConsistently)
+TEST_F(HardeningBadFile, BinaryGarbageLoadsConsistently)
 {
     for (uint32_t seed : {1u, 2u, 3u, 4u}) {
         dir_.write("bad", "xx", garbage(64 * 1024, seed));
@@ -114,7 +113,7 @@ TEST_F(BadFile, BinaryGarbageLoadsConsistently)
     }
 }
 
-TEST_F(BadFile, HundredThousandDuplicateKeys)
+TEST_F(HardeningBadFile, HundredThousandDuplicateKeys)
 {
     std::string bytes;
     for (int i = 0; i < 100000; i++)
@@ -133,7 +132,7 @@ TEST_F(BadFile, HundredThousandDuplicateKeys)
     }
 }
 
-TEST_F(BadFile, FiftyMegabyteCatalogue)
+TEST_F(HardeningBadFile, FiftyMegabyteCatalogue)
 {
     const long total = heavy_size(50L << 20, 2L << 20);
     const std::string pad(2000, 'x');
@@ -149,83 +148,6 @@ TEST_F(BadFile, FiftyMegabyteCatalogue)
     for (long i = 0; i < n; i += 97)
         EXPECT_EQ(zo_getsymbol(("key" + std::to_string(i)).c_str()), pad + std::to_string(i));
     EXPECT_EQ(zo_getsymbol(("key" + std::to_string(n - 1)).c_str()), pad + std::to_string(n - 1));
-}
-
-// Files and names that cannot be read: the load fails with ZO_EOPEN and
-// the catalogue in force stays, pointers into it included.
-class UnreadableCatalogue : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir_.write("app", "de_DE", "Cancel=Abbrechen\n");
-        ASSERT_EQ(zo_setlocale("app", "de_DE"), 0);
-        cancel_ = zo_getsymbol("Cancel");
-        memcpy(&before_, &gbZOLocale, sizeof before_);
-    }
-    void expect_refused(const char *catalog, const char *locale)
-    {
-        EXPECT_EQ(zo_setlocale(catalog, locale), ZO_EOPEN) << catalog << "." << locale;
-        EXPECT_EQ(memcmp(&gbZOLocale, &before_, sizeof before_), 0);
-        EXPECT_EQ(zo_getsymbol("Cancel"), cancel_);
-        EXPECT_STREQ(cancel_, "Abbrechen");
-    }
-
-    CatalogDir dir_;
-    const char *cancel_ = nullptr;
-    LocaleState before_;
-};
-
-TEST_F(UnreadableCatalogue, DirectoryInPlaceOfTheFile)
-{
-    ASSERT_EQ(mkdir(dir_.file("app", "dir").c_str(), 0755), 0);
-    expect_refused("app", "dir");
-}
-
-TEST_F(UnreadableCatalogue, FileWithoutReadPermission)
-{
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root: file permissions do not stop reads";
-    dir_.write("app", "fr_FR", "Cancel=Annuler\n");
-    ASSERT_EQ(chmod(dir_.file("app", "fr_FR").c_str(), 0), 0);
-    expect_refused("app", "fr_FR");
-}
-
-TEST_F(UnreadableCatalogue, LocaleWithSlash)
-{
-    // A file that such a locale would reach exists: it is still refused.
-    ASSERT_EQ(mkdir(dir_.file("app", "sub").c_str(), 0755), 0);
-    dir_.write("app", "sub/x", "Cancel=reached\n");
-    for (const char *locale : {"sub/x", "/", "../app.de_DE", "de_DE/", "/etc/passwd"})
-        expect_refused("app", locale);
-}
-
-// Paths over 255 bytes are cut at 255 bytes: the file of the cut name is
-// read, and a name only the full path has is not found.
-TEST_F(UnreadableCatalogue, NamesOverflowingThePath)
-{
-    const size_t room = 255 - (dir_.path().size() + 1); // bytes for "catalog.locale"
-    ASSERT_GT(room, 20u);
-    ASSERT_LT(room, 250u) << "the cut name must be a valid file name";
-
-    // Cut inside the locale: "ccc.de_DE_LONG_SUFFIX" loses the locale's end.
-    const std::string catalog(room - 9, 'c');
-    dir_.write_name(catalog + ".de_DE_LO", "Cancel=cut locale\n");
-    ASSERT_EQ(zo_setlocale(catalog.c_str(), "de_DE_LONG_SUFFIX"), 0);
-    EXPECT_STREQ(zo_getsymbol("Cancel"), "cut locale");
-    EXPECT_STREQ(zo_getlocale(), "de_DE");
-
-    // Cut inside a catalogue name of 300 bytes: the locale plays no part.
-    const std::string longcat(300, 'L');
-    dir_.write_name(longcat.substr(0, room), "Cancel=cut catalogue\n");
-    ASSERT_EQ(zo_setlocale(longcat.c_str(), "fr_FR"), 0);
-    EXPECT_STREQ(zo_getsymbol("Cancel"), "cut catalogue");
-    EXPECT_STREQ(zo_getlocale(), "fr_FR");
-
-    // A catalogue name of 1000 bytes whose cut name is not there.
-    ASSERT_EQ(zo_setlocale("app", "de_DE"), 0);
-    cancel_ = zo_getsymbol("Cancel");
-    memcpy(&before_, &gbZOLocale, sizeof before_);
-    expect_refused(std::string(1000, 'n').c_str(), "de_DE");
 }
 
 } // namespace

@@ -32,7 +32,7 @@ struct Snapshot {
     bool unchanged() const { return memcmp(b, &gbZOLocale, sizeof b) == 0; }
 };
 
-class Locale : public ::testing::Test {
+class CatalogLocale : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -103,7 +103,7 @@ const FormatRow worked_example[] = {
 };
 
 // The same entries whether the lines end in LF or in CR LF.
-TEST_F(Locale, WorkedExampleLineByLine)
+TEST_F(CatalogLocale, WorkedExampleLineByLine)
 {
     for (const char *eol : {"\n", "\r\n"}) {
         SCOPED_TRACE(eol[0] == '\r' ? "CR LF" : "LF");
@@ -136,7 +136,7 @@ TEST_F(Locale, WorkedExampleLineByLine)
     }
 }
 
-TEST_F(Locale, NulByteEndsTheLine)
+TEST_F(CatalogLocale, NulByteEndsTheLine)
 {
     const std::string text = bytes("Nul=ab\0cd\n")  // the value ends at the NUL
                              + bytes("Q='ab\0cd'\n") // its closing quote lies beyond
@@ -150,7 +150,7 @@ TEST_F(Locale, NulByteEndsTheLine)
     EXPECT_EQ(gbZOLocale.table->nSyms, 2);
 }
 
-TEST_F(Locale, LongLinesAreReadInPiecesOf2046Bytes)
+TEST_F(CatalogLocale, LongLinesAreReadInPiecesOf2046Bytes)
 {
     const std::string a(2041, 'a'), b(949, 'b'), c(2040, 'c'), k(2046, 'k');
     const std::string l3000 = "Long=" + a + "Tail=" + b; // pieces of 2046 and 954 bytes
@@ -185,14 +185,14 @@ TEST_F(Locale, LongLinesAreReadInPiecesOf2046Bytes)
     EXPECT_EQ(gbZOLocale.table->nSyms, 4);
 }
 
-TEST_F(Locale, LaterDuplicateWins)
+TEST_F(CatalogLocale, LaterDuplicateWins)
 {
     ASSERT_EQ(load("app", "de_DE", "Dup=first\nDup=second\nOther=x\nDup=third\n"), 0);
     EXPECT_STREQ(zo_getsymbol("Dup"), "third");
     EXPECT_EQ(gbZOLocale.table->nSyms, 4); // every usable line is an entry
 }
 
-TEST_F(Locale, EmptyCatalogueIsInstalled)
+TEST_F(CatalogLocale, EmptyCatalogueIsInstalled)
 {
     const char *files[] = {"", "# only comments\n\n   \n#Cancel=Abbrechen\n"};
     for (const char *text : files) {
@@ -219,7 +219,7 @@ int check_entry(void *isym, uintptr_t user)
     return 0;
 }
 
-TEST_F(Locale, InstalledTable)
+TEST_F(CatalogLocale, InstalledTable)
 {
     ASSERT_EQ(load("app", "de_DE", "Cancel=Abbrechen\nEmpty=\n'a b'=' c '\n"), 0);
     SymTab *tabp = gbZOLocale.table;
@@ -237,7 +237,7 @@ TEST_F(Locale, InstalledTable)
 
 // An entry is one piece: its link, the two pointers and both texts with
 // their NULs, rounded as the arena rounds.
-TEST_F(Locale, EntryIsOnePieceOfItsOwnSize)
+TEST_F(CatalogLocale, EntryIsOnePieceOfItsOwnSize)
 {
     const size_t head = 2 * sizeof(const char *) + 2; // pointers and the two NULs
     for (size_t texts : {HE_ROUNDING * 3 - head % HE_ROUNDING, // fills its piece exactly
@@ -252,7 +252,7 @@ TEST_F(Locale, EntryIsOnePieceOfItsOwnSize)
     }
 }
 
-TEST(LocaleKeys, HashAndCompareReadOnlyTheKey)
+TEST(CatalogLocaleKeys, HashAndCompareReadOnlyTheKey)
 {
     MsgEntry a = {"Cancel", nullptr}, b = {"Cancel", "Abbrechen"}, c = {"Cancem", "x"};
     EXPECT_EQ(keyhash(&a), hash_pjw("Cancel"));
@@ -264,7 +264,7 @@ TEST(LocaleKeys, HashAndCompareReadOnlyTheKey)
 
 // ------------------------------------------------------- locale numbers
 
-TEST_F(Locale, NameAndNumber)
+TEST_F(CatalogLocale, NameAndNumber)
 {
     const struct {
         const char *arg;
@@ -294,7 +294,7 @@ TEST_F(Locale, NameAndNumber)
 
 // ------------------------------------------------------------ lifecycle
 
-TEST_F(Locale, LoadAndUnload)
+TEST_F(CatalogLocale, LoadAndUnload)
 {
     const char *name = zo_getlocale(); // taken before any load
     EXPECT_EQ(name, gbZOLocale.name);
@@ -333,7 +333,7 @@ TEST_F(Locale, LoadAndUnload)
     EXPECT_STREQ(zo_getsymbol(key), "Abbrechen");
 }
 
-TEST_F(Locale, FailedLoadChangesNothing)
+TEST_F(CatalogLocale, FailedLoadChangesNothing)
 {
     ASSERT_EQ(load("app", "de_DE", "Cancel=Abbrechen\nOpen=\xc3\x96" "ffnen\n"), 0);
     const char *cancel = zo_getsymbol("Cancel");
@@ -380,7 +380,7 @@ TEST_F(Locale, FailedLoadChangesNothing)
     EXPECT_TRUE(before.unchanged());
 }
 
-TEST_F(Locale, DotsWithoutSlashAreAFileName)
+TEST_F(CatalogLocale, DotsWithoutSlashAreAFileName)
 {
     ASSERT_EQ(load("app", "..", "Cancel=Punkte\n"), 0); // the file app...
     EXPECT_STREQ(zo_getsymbol("Cancel"), "Punkte");
@@ -389,7 +389,7 @@ TEST_F(Locale, DotsWithoutSlashAreAFileName)
 
 // ---------------------------------------------------------------- paths
 
-TEST_F(Locale, DirectoryKeepsItsFirst127Bytes)
+TEST_F(CatalogLocale, DirectoryKeepsItsFirst127Bytes)
 {
     const std::string kept = tmp.path() + "/" + std::string(126 - tmp.path().size(), 'd');
     ASSERT_EQ(kept.size(), 127u);
@@ -410,7 +410,7 @@ TEST_F(Locale, DirectoryKeepsItsFirst127Bytes)
     EXPECT_EQ(memcmp(gbZOLocale.dir, want2, sizeof want2), 0);
 }
 
-TEST_F(Locale, PathIsCutAt255Bytes)
+TEST_F(CatalogLocale, PathIsCutAt255Bytes)
 {
     // The path is dir "/" catalog "." locale even when dir ends in a slash;
     // here it is 257 bytes, and the file of its first 255 is opened.
@@ -431,7 +431,7 @@ TEST_F(Locale, PathIsCutAt255Bytes)
     }
 }
 
-TEST_F(Locale, EmptyDirectoryStartsAtTheRoot)
+TEST_F(CatalogLocale, EmptyDirectoryStartsAtTheRoot)
 {
     tmp.write("app.de_DE", "Cancel=Abbrechen\n");
     ASSERT_EQ(zo_setlocale_env(""), 0);
@@ -441,7 +441,7 @@ TEST_F(Locale, EmptyDirectoryStartsAtTheRoot)
 
 // ------------------------------------------------------ example catalogue
 
-TEST_F(Locale, ExampleCatalogue)
+TEST_F(CatalogLocale, ExampleCatalogue)
 {
     ASSERT_EQ(zo_setlocale_env(ZO_EXAMPLES_DIR), 0);
     const struct {

@@ -81,7 +81,7 @@ size_t heap_in_use()
     return mi.uordblks + mi.hblkhd;
 }
 
-class Listing : public ::testing::Test {
+class HashListing : public ::testing::Test {
 protected:
     HeBlock *heap = nullptr;
     SymTab *tab = nullptr;
@@ -120,7 +120,7 @@ protected:
     void TearDown() override { he_free(heap); }
 };
 
-TEST_F(Listing, OneChainInTableOrderIsNewestFirst)
+TEST_F(HashListing, OneChainInTableOrderIsNewestFirst)
 {
     make(1);
     static const char *const n[] = {"s0", "s1", "s2", "s3", "s4", "s5"};
@@ -131,7 +131,7 @@ TEST_F(Listing, OneChainInTableOrderIsNewestFirst)
                   (std::vector<std::string>{"s5", "s4", "s3", "s2", "s1", "s0"}));
 }
 
-TEST_F(Listing, TableOrderRunsFromChainZeroUp)
+TEST_F(HashListing, TableOrderRunsFromChainZeroUp)
 {
     make(10);
     add(7, 0, "7a");
@@ -146,7 +146,7 @@ TEST_F(Listing, TableOrderRunsFromChainZeroUp)
                   (std::vector<std::string>{"0a", "5b", "5a", "7b", "7a", "8a", "9a"}));
 }
 
-TEST_F(Listing, SortedByStrcmpIsAscendingByteOrder)
+TEST_F(HashListing, SortedByStrcmpIsAscendingByteOrder)
 {
     std::vector<const char *> keys = {"delta", "alpha", "\xe4pfel", "Zulu", "", "alp",
                                       "alpha2", "\x7f", "\x80", "beta", "a", "Alpha"};
@@ -166,7 +166,7 @@ TEST_F(Listing, SortedByStrcmpIsAscendingByteOrder)
     }
 }
 
-TEST_F(Listing, EqualKeysEndInTheSortsOrder)
+TEST_F(HashListing, EqualKeysEndInTheSortsOrder)
 {
     // One chain holding, from its head, 2a, 2b, 3a, 3b, 1.
     make(1);
@@ -187,7 +187,7 @@ TEST_F(Listing, EqualKeysEndInTheSortsOrder)
     }
 }
 
-TEST_F(Listing, UnlinkedSymbolsAreNotVisited)
+TEST_F(HashListing, UnlinkedSymbolsAreNotVisited)
 {
     make(3);
     Item *a = add(0, 3, "a");
@@ -204,7 +204,7 @@ TEST_F(Listing, UnlinkedSymbolsAreNotVisited)
     }
 }
 
-TEST_F(Listing, UserValueArrivesUnchanged)
+TEST_F(HashListing, UserValueArrivesUnchanged)
 {
     make(4);
     for (int i = 0; i < 9; i++)
@@ -219,7 +219,7 @@ TEST_F(Listing, UserValueArrivesUnchanged)
             }
 }
 
-TEST_F(Listing, LeavesTableAndItsArenaAlone)
+TEST_F(HashListing, LeavesTableAndItsArenaAlone)
 {
     make(5);
     std::vector<Item *> items;
@@ -252,7 +252,7 @@ TEST_F(Listing, LeavesTableAndItsArenaAlone)
     EXPECT_EQ(he_total_size(heap), total);
 }
 
-TEST_F(Listing, DumpHashIsHsPtab)
+TEST_F(HashListing, DumpHashIsHsPtab)
 {
     // Through volatile: a compiler may take two declared functions to have
     // different addresses and fold the comparison away.
@@ -273,7 +273,7 @@ TEST_F(Listing, DumpHashIsHsPtab)
     }
 }
 
-TEST_F(Listing, EmptyTableVisitsNothing)
+TEST_F(HashListing, EmptyTableVisitsNothing)
 {
     make(3);
     const size_t before = heap_in_use();
@@ -290,7 +290,7 @@ TEST_F(Listing, EmptyTableVisitsNothing)
 #endif
 }
 
-TEST_F(Listing, TooManySymbolsForTheLargestBlock)
+TEST_F(HashListing, TooManySymbolsForTheLargestBlock)
 {
     make(2);
     add(0, 2, "a");
@@ -357,7 +357,7 @@ int unlink_victim(void *isym, uintptr_t)
     return 0;
 }
 
-TEST_F(Listing, VisitsThatUnlink)
+TEST_F(HashListing, VisitsThatUnlink)
 {
     make(1);
     Item *c = add(0, 3, "c");
@@ -391,7 +391,7 @@ TEST_F(Listing, VisitsThatUnlink)
 }
 
 // Assertions, reported by hsPtab under either name.
-TEST(ListingDeathTest, NullTable)
+TEST(HashListingDeathTest, NullTable)
 {
     for (Lister list : listers) {
         EXPECT_DEATH(list(nullptr, record, 0, nullptr),
@@ -401,7 +401,7 @@ TEST(ListingDeathTest, NullTable)
     }
 }
 
-TEST(ListingDeathTest, MoreLinkedSymbolsThanCounted)
+TEST(HashListingDeathTest, MoreLinkedSymbolsThanCounted)
 {
     // The largest count whose array fills a standard block exactly: a
     // store past the array would land outside the block.

@@ -44,11 +44,11 @@ State state_of(HeBlock *hep)
     return s;
 }
 
-using Mark = Arena;
+using HeapMark = HeapArena;
 
 // The usual placement: the record takes the first bytes of the newest
 // block's free region, which a rollback regains and fills.
-TEST_F(Mark, RecordInTheMarkedBlock)
+TEST_F(HeapMark, RecordInTheMarkedBlock)
 {
     ASSERT_EQ(he_prealloc(&a, 0), 0);
     HeBlock *blk = a;
@@ -68,7 +68,7 @@ TEST_F(Mark, RecordInTheMarkedBlock)
     EXPECT_TRUE(all_bytes(start_of(blk) + kHeader, kStdFree, 0xC5)); // the record too
 }
 
-TEST_F(Mark, RollbackFillsExactlyTheRegionFreeAtMarkTime)
+TEST_F(HeapMark, RollbackFillsExactlyTheRegionFreeAtMarkTime)
 {
     char *before = carve(10 * kRound, 0x11);
     const uint32_t left = a->left;
@@ -87,7 +87,7 @@ TEST_F(Mark, RollbackFillsExactlyTheRegionFreeAtMarkTime)
 
 // The newest block lacks room for the record but an older one has it: the
 // record goes there, and the rollback leaves it alone.
-TEST_F(Mark, RecordInAnOlderBlock)
+TEST_F(HeapMark, RecordInAnOlderBlock)
 {
     const uint32_t small = kMark - kRound;      // too little for the record
     const uint32_t room = kMark + 22 * kRound;  // enough for it
@@ -119,7 +119,7 @@ TEST_F(Mark, RecordInAnOlderBlock)
 
 // No block has room for the record: a standard block is added for it, and
 // the rollback releases it together with the record.
-TEST_F(Mark, RecordInANewBlock)
+TEST_F(HeapMark, RecordInANewBlock)
 {
     const uint32_t small = kMark - kRound;
     block_with_room(small);
@@ -143,7 +143,7 @@ TEST_F(Mark, RecordInANewBlock)
     EXPECT_TRUE(all_bytes(fill_point(prev), small, 0xC5));
 }
 
-TEST_F(Mark, RollbackReleasesTheBlocksAddedSince)
+TEST_F(HeapMark, RollbackReleasesTheBlocksAddedSince)
 {
     carve(kRound);
     HeBlock *marked = a;
@@ -163,7 +163,7 @@ TEST_F(Mark, RollbackReleasesTheBlocksAddedSince)
 
 // Blocks older than the marked one keep what was carved from them after
 // the mark: only he_trim or he_free takes it back.
-TEST_F(Mark, APieceFromAnOlderBlockSurvivesRollback)
+TEST_F(HeapMark, APieceFromAnOlderBlockSurvivesRollback)
 {
     HeBlock *older = block_with_room(64 * kRound);
     HeBlock *marked = block_with_room(2 * kMark);
@@ -180,7 +180,7 @@ TEST_F(Mark, APieceFromAnOlderBlockSurvivesRollback)
     EXPECT_TRUE(all_bytes(p, 32 * kRound, 0x5A));
 }
 
-TEST_F(Mark, NestedMarksRollBackEachToItsOwnState)
+TEST_F(HeapMark, NestedMarksRollBackEachToItsOwnState)
 {
     carve(3 * kRound);
     const State at_a = state_of(a);
@@ -206,7 +206,7 @@ TEST_F(Mark, NestedMarksRollBackEachToItsOwnState)
 
 // A mark whose block is not in the arena: the walk releases the whole arena
 // and stops at the empty handle; nothing is filled anywhere.
-TEST_F(Mark, TruncateWithAMarkFromAnotherArena)
+TEST_F(HeapMark, TruncateWithAMarkFromAnotherArena)
 {
     HeBlock *other = nullptr;
     void *p = nullptr;
@@ -229,7 +229,7 @@ TEST_F(Mark, TruncateWithAMarkFromAnotherArena)
     he_free(other);
 }
 
-TEST_F(Mark, TruncateWithARecordNamingAReleasedBlock)
+TEST_F(HeapMark, TruncateWithARecordNamingAReleasedBlock)
 {
     // A copy of a record whose block went back to malloc: the handle never
     // meets it, so the walk ends at null without reading the stale block.
@@ -244,7 +244,7 @@ TEST_F(Mark, TruncateWithARecordNamingAReleasedBlock)
     EXPECT_EQ(a, nullptr);
 }
 
-TEST_F(Mark, TrimEmptiesEveryBlockAndWritesNothingElse)
+TEST_F(HeapMark, TrimEmptiesEveryBlockAndWritesNothingElse)
 {
     carve(usable(13) - 10 * kRound);
     carve(usable(14) - 20 * kRound);
@@ -269,14 +269,14 @@ TEST_F(Mark, TrimEmptiesEveryBlockAndWritesNothingElse)
     EXPECT_EQ(carve(kRound), start_of(a) + kHeader);
 }
 
-TEST_F(Mark, TrimNullDoesNothing)
+TEST_F(HeapMark, TrimNullDoesNothing)
 {
     he_trim(nullptr);
     he_trim(a);
     EXPECT_EQ(a, nullptr);
 }
 
-TEST_F(Mark, MaxFreeIsTheLargestLeftOfAnyBlock)
+TEST_F(HeapMark, MaxFreeIsTheLargestLeftOfAnyBlock)
 {
     EXPECT_EQ(he_max_free(&a), 0u); // empty arena
     block_with_room(40 * kRound);
@@ -289,7 +289,7 @@ TEST_F(Mark, MaxFreeIsTheLargestLeftOfAnyBlock)
     EXPECT_EQ(he_max_free(&a), 40 * kRound);
 }
 
-TEST_F(Mark, TotalSizeCountsWholeBlocks)
+TEST_F(HeapMark, TotalSizeCountsWholeBlocks)
 {
     EXPECT_EQ(he_total_size(nullptr), 0u);
     ASSERT_EQ(he_prealloc(&a, 0), 0);
@@ -347,13 +347,13 @@ const DeathCase kDeaths[] = {
      [] { Marked k; k.a->magic = 0; he_truncate(&k.a, k.m); }},
 };
 
-TEST(MarkDeathTest, ChecksReportTheirTextAndFunction)
+TEST(HeapMarkDeathTest, ChecksReportTheirTextAndFunction)
 {
     for (const DeathCase &c : kDeaths)
         EXPECT_DEATH(c.run(), assert_re("heap", c.func, c.expr)) << c.func << ": " << c.expr;
 }
 
-TEST(MarkDeathTest, TheMarkedBlockIsNotChecked)
+TEST(HeapMarkDeathTest, TheMarkedBlockIsNotChecked)
 {
     Marked k;
     k.m->block->magic = 0;
