@@ -108,9 +108,9 @@ extern "C" void *hsFindSym(SymTab *tabp, void *sym)
     HS_NONNULL(tabp);
     HS_NONNULL(sym);
     HsCmpFn cmp = tabp->cmp_function;
-    const SymLink *lp = hs_walk(heads(tabp)[chain_of(tabp, sym)],
-                                [=](const void *payload) { return cmp(sym, payload) == 0; });
-    return lp != nullptr ? payload_of(const_cast<SymLink *>(lp)) : nullptr;
+    SymLink *lp = hs_walk(heads(tabp)[chain_of(tabp, sym)],
+                          [=](const void *payload) { return cmp(sym, payload) == 0; });
+    return lp != nullptr ? payload_of(lp) : nullptr;
 }
 
 extern "C" void *hsNextSym(SymTab *tabp, void *i_last)
@@ -119,9 +119,9 @@ extern "C" void *hsNextSym(SymTab *tabp, void *i_last)
     HS_NONNULL(i_last);
     /* Each later symbol of the chain is compared with i_last itself. */
     HsCmpFn cmp = tabp->cmp_function;
-    const SymLink *lp = hs_walk(link_of(i_last)->next,
-                                [=](const void *payload) { return cmp(i_last, payload) == 0; });
-    return lp != nullptr ? payload_of(const_cast<SymLink *>(lp)) : nullptr;
+    SymLink *lp = hs_walk(link_of(i_last)->next,
+                          [=](const void *payload) { return cmp(i_last, payload) == 0; });
+    return lp != nullptr ? payload_of(lp) : nullptr;
 }
 
 extern "C" void hsFreeSym(SymTab *, void *) {}

@@ -24,15 +24,10 @@
 
 #include "zolocale/hash.h"
 
-/* The payload behind a link, and the link in front of a payload. */
+/* The payload behind a link. */
 static inline void *hs_payload_of(SymLink *lp)
 {
     return reinterpret_cast<char *>(lp) + sizeof(SymLink);
-}
-
-static inline const void *hs_payload_of(const SymLink *lp)
-{
-    return reinterpret_cast<const char *>(lp) + sizeof(SymLink);
 }
 
 /*
@@ -58,7 +53,7 @@ static inline void hs_link_head(SymTab *tabp, SymLink *lp, uint32_t chain)
 ** its own loop.
 */
 template <class Match>
-static inline const SymLink *hs_walk(const SymLink *lp, Match match)
+static inline SymLink *hs_walk(SymLink *lp, Match match)
 {
     for (; lp != nullptr; lp = lp->next)
         if (match(hs_payload_of(lp)))

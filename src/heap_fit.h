@@ -54,7 +54,9 @@ void *he_fit_alloc(HeFit *fx, uint32_t nb);
 
 /*
 ** he_fit_alloc with its usual case, the newest block has room, inline in
-** the caller's loop; every other case is he_fit_alloc's.
+** the caller's loop, kept apart from he_fit_alloc for the loader's speed
+** (one call per entry saved); every other case is he_fit_alloc's.  The
+** loader comparison test holds the arena it builds to he_alloc's.
 */
 static inline void *he_fit_take(HeFit *fx, uint32_t nb)
 {

@@ -134,12 +134,14 @@ extern "C" const char *zo_getsymbol(const char *key)
     }
     /*
     ** The lookup hsFindSym makes in the catalogue's table, with its two
-    ** functions written in (the loader makes every catalogue table with
-    ** keyhash and keycmp): the same chain, the same walk, the same entry
-    ** found.  A first byte that differs needs no strcmp.
+    ** functions written in for speed (the loader makes every catalogue
+    ** table with keyhash and keycmp, and calls through them cost a lookup
+    ** dearly): the same chain, the same walk, the same entry found.  A
+    ** first byte that differs needs no strcmp.  The catalogue tests compare
+    ** its answers with hsFindSym's, with and without the index.
     */
     uint32_t chain = hash_pjw(key) % static_cast<uint32_t>(tabp->nBuckets);
-    const SymLink *lp = hs_walk(tabp->bucket[chain], [=](const void *payload) {
+    SymLink *lp = hs_walk(tabp->bucket[chain], [=](const void *payload) {
         const char *k = static_cast<const MsgEntry *>(payload)->key;
         return k[0] == key[0] && strcmp(key, k) == 0;
     });
