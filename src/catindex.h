@@ -81,7 +81,7 @@ __attribute__((visibility("hidden"))) const MsgEntry *zo_index_find(const ZoInde
 ** installed; small tables and a failed allocation get none.  Every entry
 ** of tabp must be one the loader carved (zo_read_catalog), its value right
 ** behind its key's NUL: the key lengths are taken from that.  The caller
-** registers tabp with hs_watch.
+** then watches zo_catindex.table (tabp, or null when there is no index).
 */
 __attribute__((visibility("hidden"))) void zo_index_install(const SymTab *tabp);
 }

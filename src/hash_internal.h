@@ -100,7 +100,7 @@ static inline void hs_watch(const SymTab *tabp)
     hs_watched = tabp;
 }
 
-/* Whether tabp, not null, is watched and unchanged since hs_watch. */
+/* Whether tabp (not null) is watched, and unchanged since hs_watch. */
 static inline bool hs_watching(const SymTab *tabp)
 {
     return tabp == hs_watched;

@@ -57,6 +57,7 @@ static void unload(void)
     gbZOLocale.arena = nullptr;
     gbZOLocale.table = nullptr;
     zo_index_release(&zo_catindex);
+    hs_watch(nullptr);
     memset(gbZOLocale.name, 0, sizeof gbZOLocale.name);
 }
 
@@ -90,7 +91,12 @@ extern "C" int32_t zo_setlocale(const char *catalog, const char *locale)
         tabp->hp = &gbZOLocale.arena; /* never the address of our local */
         arena = nullptr;
         zo_index_install(tabp);
-        hs_watch(tabp); /* a change to it makes the symbol table forget it */
+        /*
+        ** Watched while it has an index: so the watched table is always
+        ** the indexed one or none, and one comparison tells a lookup that
+        ** the index is there and still valid.
+        */
+        hs_watch(zo_catindex.table);
         strncpy(gbZOLocale.name, locale, sizeof gbZOLocale.name - 1);
         gbZOLocale.name[sizeof gbZOLocale.name - 1] = '\0';
         gbZOLocale.id = locale_id(locale);
@@ -128,7 +134,7 @@ extern "C" const char *zo_getsymbol(const char *key)
     if (gbZOLocale.table == nullptr || key == nullptr)
         return key;
     const SymTab *tabp = gbZOLocale.table;
-    if (tabp == zo_catindex.table && hs_watching(tabp)) { /* an index, still valid */
+    if (hs_watching(tabp)) { /* an index, still valid, for this table */
         const MsgEntry *e = zo_index_find(&zo_catindex, key);
         return e != nullptr ? e->value : key;
     }
