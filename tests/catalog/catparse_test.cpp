@@ -60,7 +60,7 @@ struct Placed {
     Placed(const std::string &s, size_t shift)
         : buf(shift + s.size() + 1 + ZO_PIECE_SLACK + 16, '=')
     {
-        memcpy(buf.data() + shift, s.data(), s.size());
+        std::copy(s.begin(), s.end(), buf.begin() + long(shift));
         buf[shift + s.size()] = '\0';
         for (size_t i = shift + s.size() + 1; i < buf.size(); i += 3)
             buf[i] = '\n';
