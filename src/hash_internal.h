@@ -5,9 +5,9 @@
 ** length given, and the watched table.
 **
 ** Rules of the unit:
-**  1. Each mechanism is written once, here: hsAddSym links
-**     with hs_link_head, hsFindSym and hsNextSym walk with hs_walk,
-**     hash_pjw hashes with hash_pjw_n, and so does every other caller.
+**  1. Each mechanism is written once, here: hsAddSym links with
+**     hs_link_head, hsFindSym and hsNextSym walk with hs_walk, hash_pjw
+**     hashes with hash_pjw_n, and so does every other caller.
 **  2. The table knows nothing above it: a unit that keeps something
 **     derived from one table (the catalogue's lookup index) registers the
 **     table with hs_watch and asks hs_watching whether it is still the
