@@ -10,16 +10,21 @@
 //  - a mismatch names directives that lie inside their texts, and an
 //    argument no higher than the largest the texts can read;
 //  - every directive the parser reads ends after its start, within the text;
-//  - a text without directives reads no argument.
+//  - a text without directives reads no argument;
+//  - where the C library has parse_printf_format, a text that is well
+//    formed reads exactly the arguments, with the types, that the C
+//    library's own parser finds (format_oracle.h).
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include <zolocale/format.hpp>
 
+#include "format_oracle.h"
 #include "fuzz_support.h"
 
 namespace fmt = zo::format;
@@ -46,6 +51,12 @@ void check_text(std::string_view t)
         FUZZ_CHECK(sh.args == 0);
     if (sh.ok && !sh.numbered)
         FUZZ_CHECK(fmt::compatible(t, t));
+    std::string why;
+    if (t.find('\0') == std::string_view::npos && !format_oracle_judge(t, &why)) {
+        fprintf(stderr, "the C library reads \"%.*s\" otherwise: %s\n", int(t.size()), t.data(),
+                why.c_str());
+        FUZZ_CHECK(!"format.hpp and the C library's parser disagree");
+    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 /*
-** zolocale printf directives: whether a translated text can stand in for
-** its key as a printf format.
+** zolocale/format.hpp: the printf directive check.  It parses printf
+** format directives and decides whether a translated text can stand in
+** for its key as a printf format; it formats nothing itself (the name is
+** kept for its users, zolocale.hpp's tr_format and zocat).
 **
 ** A translation used as a format must read exactly the arguments that the
 ** program passes for the key's format: the same number, each with the same
@@ -16,14 +18,18 @@
 **     caller's strings and live as long as those.
 **  2. A directive is  % [N$] [flags] [width] [.precision] [length] conv
 **     with flags from "-+ #0'I", width digits, "*" or "*N$", precision
-**     ".", ".digits", ".*" or ".*N$", length hh h l ll L q j z Z t and conv
+**     ".", ".digits", ".*" or ".*N$", length hh h l ll L j z Z t and conv
 **     one of d i o u x X e E f F g G a A c s p n C S m %.  "%%" is a
 **     literal percent sign and only that spelling is; "%m" prints the
 **     error text of errno and reads no argument (but a "*" width or
-**     precision of its own).
+**     precision of its own).  L belongs to the floating conversions only:
+**     on d i o u x X n it is malformed, and so is q everywhere.  ISO C
+**     leaves those undefined, and the GNU C library reads them as long
+**     long in one pass and as int in its numbered-argument pass
+**     ("%1$Ld"), so no translation may rely on either.
 **  3. Arguments are compared by the type a conversion reads, so d and i
 **     agree, o u x X agree, all floating conversions agree, and C is lc,
-**     S is ls, q and L are ll on integers, Z is z.  Signedness and length
+**     S is ls, Z is z.  Signedness and length
 **     modifiers count: %d differs from %u, %ld, %hd and %zd.  Flags, width
 **     and precision digits are free.  A "*" width or precision reads an
 **     int of its own, before the conversion's argument.
@@ -66,7 +72,7 @@ enum class Kind : unsigned char {
 };
 
 // The length modifier as it changes the type; spellings of one type share
-// a value (ll q L on integers, z Z).
+// a value (z Z).  L is long double, and only on floating conversions.
 enum class Size : unsigned char { none, hh, h, l, ll, j, z, t, L };
 
 // The type an argument is read with.
@@ -208,14 +214,15 @@ constexpr Size read_length(std::string_view s, std::size_t &i) noexcept
 
 // Put in t the type that conversion conv reads with length size (q and L
 // arrive as L, lenchar tells them apart); false when the pair is no valid
-// directive.
+// directive (see rule 2 for L and q).
 constexpr bool type_of(char conv, Size size, char lenchar, Type &t) noexcept
 {
     switch (conv) {
     case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'n':
+        // L and q on an integer: undefined in ISO C, read two ways by glibc.
         t.kind = conv == 'n' ? Kind::count : (conv == 'd' || conv == 'i') ? Kind::sint : Kind::uint;
-        t.size = size == Size::L ? Size::ll : size;
-        return true;
+        t.size = size;
+        return size != Size::L;
     case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
         t.kind = Kind::floating;
         t.size = size == Size::L && lenchar == 'L' ? Size::L : Size::none;
@@ -391,12 +398,16 @@ class Args {
             s.dir = d_.text(text_);
             int part = part_;
             part_ = part_ == 3 ? 0 : part_ + 1;
-            if (part == 1 && d_.width_star)
-                s.type = Type{Kind::sint, Size::none}, s.role = Role::width;
-            else if (part == 2 && d_.prec_star)
-                s.type = Type{Kind::sint, Size::none}, s.role = Role::precision;
-            else if (part == 3)
-                s.type = d_.type, s.role = Role::conversion; // none for "%*m": read on
+            if (part == 1 && d_.width_star) {
+                s.type = Type{Kind::sint, Size::none};
+                s.role = Role::width;
+            } else if (part == 2 && d_.prec_star) {
+                s.type = Type{Kind::sint, Size::none};
+                s.role = Role::precision;
+            } else if (part == 3) {
+                s.type = d_.type; // none for "%*m": read on
+                s.role = Role::conversion;
+            }
         }
         return s;
     }
@@ -437,10 +448,13 @@ class Args {
             for (const auto &r : reads) {
                 if (r.pos != n)
                     continue;
-                if (s.type.kind == Kind::none)
-                    s.type = r.type, s.role = r.role, s.dir = d.text(text_);
-                else if (s.type != r.type)
+                if (s.type.kind == Kind::none) {
+                    s.type = r.type;
+                    s.role = r.role;
+                    s.dir = d.text(text_);
+                } else if (s.type != r.type) {
                     s.clash = true;
+                }
             }
         }
         return s;
@@ -491,8 +505,10 @@ constexpr void examine(std::string_view key, std::string_view value, Mismatch &m
     for (std::size_t i = 1; i <= n && m.problem == Problem::none; i++) {
         Slot k = ka.next(), v = va.next();
         m.arg = static_cast<unsigned>(i);
-        m.key_dir = k.dir, m.key_role = k.role;
-        m.value_dir = v.dir, m.value_role = v.role;
+        m.key_dir = k.dir;
+        m.key_role = k.role;
+        m.value_dir = v.dir;
+        m.value_role = v.role;
         // Below its count a text reads every argument, unless it is
         // numbered and skips one: that is a gap.
         if (k.clash || (k.type.kind == Kind::none && i <= ks.args))
@@ -535,6 +551,18 @@ constexpr bool check(std::string_view key, std::string_view value, Mismatch *why
 constexpr bool compatible(std::string_view key, std::string_view value) noexcept
 {
     return check(key, value, nullptr);
+}
+
+/*
+** True when text is a printf format as gettext's tools decide it (a
+** possible c-format): it is well formed as a whole (rules 2 and 4, its
+** numbered arguments each read, with one type) and has a conversion other
+** than "%%".  "100%", "50%% off" and the strftime format "%Y-%m-%d" are
+** none; "%d%%" and "%2$s %1$s" are.
+*/
+constexpr bool is_format(std::string_view text) noexcept
+{
+    return has_directives(text) && check(text, text, nullptr);
 }
 
 } // namespace zo::format

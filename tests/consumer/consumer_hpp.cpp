@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <zolocale.hpp>
+#include <zolocale/arena_resource.hpp>
 
 int main(int argc, char **argv)
 {

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // zo::Arena, its scope guard and zo::ArenaResource.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <memory_resource>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "zolocale.hpp"
+#include "zolocale/arena_resource.hpp"
 
 namespace {
 
@@ -33,20 +37,29 @@ TEST(HppArena, EmptyUntilFirstPieceAndReleasedByDestructor)
     // The destructor's he_free is checked by the sanitizers and valgrind.
 }
 
-TEST(HppArena, MoveTakesTheHandleAndLeavesTheSourceEmpty)
+// Tables and guards keep the address of the arena's handle: an arena does
+// not move, and one that must change hands lives behind a unique_ptr.
+static_assert(!std::is_move_constructible_v<zo::Arena> && !std::is_move_assignable_v<zo::Arena>);
+static_assert(!std::is_copy_constructible_v<zo::Arena>);
+
+TEST(HppArena, ArenasBehindPointersKeepTheirTablesWhenTheVectorGrows)
 {
-    zo::Arena a;
-    int *n = a.make<int>(7);
-    ASSERT_NE(n, nullptr);
-    HeBlock *block = *a.handle();
-    zo::Arena b(std::move(a));
-    EXPECT_EQ(*a.handle(), nullptr);
-    EXPECT_EQ(*b.handle(), block);
-    zo::Arena c;
-    ASSERT_NE(c.allocate(8), nullptr);
-    c = std::move(b); // c's own block is released, b's taken over
-    EXPECT_EQ(*c.handle(), block);
-    EXPECT_EQ(*n, 7);
+    struct Key { int k; };
+    struct KeyHash { uint32_t operator()(const Key &x) const { return uint32_t(x.k); } };
+    struct KeyEq { bool operator()(const Key &a, const Key &b) const { return a.k == b.k; } };
+    using Table = zo::SymbolTable<Key, KeyHash, KeyEq>;
+    std::vector<std::unique_ptr<zo::Arena>> arenas;
+    std::vector<std::unique_ptr<Table>> tables;
+    for (int i = 0; i < 40; i++) { // the vectors reallocate many times
+        arenas.push_back(std::make_unique<zo::Arena>());
+        tables.push_back(std::make_unique<Table>(*arenas.back(), 7));
+        ASSERT_TRUE(*tables.back());
+        for (int k = 0; k < 300; k++) // new blocks: hsNewSym writes the handle
+            ASSERT_NE(tables[std::size_t(i) / 2]->emplace(Key{k + 1000 * i}), nullptr);
+    }
+    for (int i = 0; i < 40; i++)
+        EXPECT_EQ(tables[std::size_t(i) / 2]->find(Key{7 + 1000 * i})->k, 7 + 1000 * i);
+    tables.clear(); // before their arenas
 }
 
 TEST(HppArena, PiecesHaveTheAlignmentAskedFor)
@@ -219,6 +232,104 @@ TEST(HppArenaResource, PmrContainersLiveInTheArena)
     EXPECT_NE(p, q); // two live allocations never share an address
     void *r = res.allocate(10, 256);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(r) % 256, 0u);
+}
+
+TEST(HppArena, SizesNearTheLimitsNeverWrap)
+{
+    zo::Arena arena;
+    ASSERT_NE(arena.make<int>(1), nullptr);
+    uint32_t total = arena.total_size();
+    struct { std::size_t n, align; } too_big[] = {
+        {SIZE_MAX, 1}, {SIZE_MAX - 8, 64}, {zo::Arena::max_piece + 1, 1},
+        {zo::Arena::max_piece - (64 - zo::Arena::alignment) + 1, 64}, // with its padding
+    };
+    for (const auto &r : too_big)
+        EXPECT_EQ(arena.allocate(r.n, r.align), nullptr) << r.n << " " << r.align;
+    EXPECT_EQ(arena.total_size(), total);
+    // The largest alignment works, and the largest piece.
+    void *p = arena.allocate(16, zo::Arena::max_alignment);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % zo::Arena::max_alignment, 0u);
+    std::memset(p, 1, 16);
+    void *q = arena.allocate(zo::Arena::max_piece, 1);
+    ASSERT_NE(q, nullptr);
+    std::memset(q, 1, zo::Arena::max_piece);
+}
+
+TEST(HppArenaDeathTest, BadAlignmentsAreProgrammingErrors)
+{
+    std::size_t bad[] = {0, 3, 24, zo::Arena::max_alignment * 2,
+                         std::size_t(1) << (sizeof(std::size_t) * 8 - 1)};
+    for (std::size_t align : bad) {
+        EXPECT_DEATH(
+            {
+                zo::Arena arena;
+                (void)arena.allocate(8, align);
+            },
+            "zolocale.hpp: zo::Arena::allocate: the alignment is not a power of two") << align;
+        if (align != 0 && (align & (align - 1)) == 0)
+            continue; // the resource takes larger powers of two from upstream
+        EXPECT_DEATH(
+            {
+                zo::Arena arena;
+                zo::ArenaResource res(arena);
+                (void)res.allocate(8, align);
+            },
+            "zolocale.hpp: zo::ArenaResource: the alignment is not a power of two") << align;
+    }
+}
+
+// An upstream resource that counts what it holds.
+class CountingResource final : public std::pmr::memory_resource {
+public:
+    std::size_t live_bytes = 0, allocations = 0;
+
+private:
+    void *do_allocate(std::size_t n, std::size_t align) override
+    {
+        live_bytes += n;
+        allocations++;
+        return std::pmr::new_delete_resource()->allocate(n, align);
+    }
+    void do_deallocate(void *p, std::size_t n, std::size_t align) override
+    {
+        live_bytes -= n;
+        std::pmr::new_delete_resource()->deallocate(p, n, align);
+    }
+    bool do_is_equal(const std::pmr::memory_resource &o) const noexcept override { return this == &o; }
+};
+
+static_assert(!std::is_copy_constructible_v<zo::ArenaResource> && !std::is_move_constructible_v<zo::ArenaResource>);
+
+TEST(HppArenaResource, PiecesNoBlockHoldsComeFromUpstreamAndGoBack)
+{
+    CountingResource up;
+    zo::Arena arena;
+    {
+        zo::ArenaResource res(arena, &up);
+        EXPECT_EQ(res.upstream(), &up);
+        {
+            std::pmr::vector<char> big(&res);
+            big.resize(6u << 20); // 6 MiB: more than any block
+            std::memset(big.data(), 7, big.size());
+            EXPECT_GE(up.live_bytes, 6u << 20);
+            EXPECT_EQ(arena.total_size(), 0u);
+        }
+        EXPECT_EQ(up.live_bytes, 0u); // each large piece given back as it went
+        // A piece never deallocated goes back with the resource, and so
+        // does one that needs more alignment than a block holds.
+        void *p = res.allocate(zo::Arena::max_piece + 1, 16);
+        void *q = res.allocate(64, zo::Arena::max_alignment * 2);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(q) % (zo::Arena::max_alignment * 2), 0u);
+        std::memset(p, 1, zo::Arena::max_piece + 1);
+        std::memset(q, 1, 64);
+        EXPECT_GT(up.live_bytes, 0u);
+        void *small = res.allocate(100, 8);
+        res.deallocate(small, 100, 8); // the arena's: nothing for upstream
+    }
+    EXPECT_EQ(up.live_bytes, 0u);
+    EXPECT_EQ(up.allocations, 3u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // The catalogue calls: error codes, loads, lookups and the locale chosen
 // from the environment.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -109,6 +110,39 @@ TEST(HppCatalogue, NamesTheCCallsWouldCutShortAreRefused)
     // The C call would open the 255-byte prefix, the file above.
     EXPECT_EQ(zo::set_locale(cat.c_str(), (loc_fits + "X").c_str()), std::errc::filename_too_long);
     ASSERT_FALSE(zo::set_directory(dir.path()));
+}
+
+TEST(HppCatalogue, AFailedOpenKeepsItsErrno)
+{
+    CatalogDir dir;
+    dir.write("app", "de_DE", "K=V\n");
+    ASSERT_EQ(::mkdir((dir.path() + "/app.xx_DIR").c_str(), 0700), 0); // opens, cannot be read
+    ASSERT_FALSE(zo::set_directory(dir.path()));
+    struct {
+        const char *locale;
+        std::errc cause;
+    } rows[] = {
+        {"fr_FR", std::errc::no_such_file_or_directory},
+        {"xx_DIR", std::errc::is_a_directory},
+        {"../app.de_DE", std::errc::invalid_argument}, // never opened
+    };
+    for (const auto &r : rows) {
+        std::error_code cause = std::make_error_code(std::errc::io_error); // overwritten
+        EXPECT_EQ(zo::set_locale("app", r.locale, &cause), zo::errc::cannot_open) << r.locale;
+        EXPECT_EQ(cause, r.cause) << r.locale << ": " << cause.message();
+        EXPECT_EQ(&cause.category(), &std::generic_category()) << r.locale;
+    }
+    if (::geteuid() != 0) { // root opens anything
+        dir.write("app", "xx_NOPE", "K=W\n");
+        ASSERT_EQ(::chmod((dir.path() + "/app.xx_NOPE").c_str(), 0), 0);
+        std::error_code cause;
+        EXPECT_EQ(zo::set_locale("app", "xx_NOPE", &cause), zo::errc::cannot_open);
+        EXPECT_EQ(cause, std::errc::permission_denied);
+    }
+    std::error_code cause = std::make_error_code(std::errc::io_error);
+    EXPECT_FALSE(zo::set_locale("app", "de_DE", &cause));
+    EXPECT_FALSE(cause); // cleared on success
+    zo::unload();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "tempdir.h"
 #include "zolocale.hpp"
+#include "zolocale/arena_resource.hpp"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(HppExample, BehavesAsItsCommentsSay)
         int *n = arena.make<int>(42);                      // null when memory runs out
         ASSERT_NE(n, nullptr);
         uint32_t before = arena.max_free();
-        { auto guard = arena.scope(); arena.allocate(1000); }   // rolled back at the brace
+        { auto guard = arena.scope(); (void)arena.allocate(1000); }   // rolled back at the brace
         EXPECT_EQ(arena.max_free(), before);
         zo::ArenaResource res(arena);
         std::pmr::vector<int> v(&res); v.push_back(*n);   // the vector's memory is the arena's

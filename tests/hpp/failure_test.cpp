@@ -11,6 +11,7 @@
 
 #include "alloc_shim.h"
 #include "zolocale.hpp"
+#include "zolocale/arena_resource.hpp"
 
 namespace {
 

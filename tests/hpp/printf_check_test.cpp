@@ -44,8 +44,6 @@ TEST(HppFormatParse, Directives)
         {"%hhu", true, 4, 'u', {Kind::uint, Size::hh}, 0, 0, 0, false, false},
         {"%hX", true, 3, 'X', {Kind::uint, Size::h}, 0, 0, 0, false, false},
         {"%lli", true, 4, 'i', {Kind::sint, Size::ll}, 0, 0, 0, false, false},
-        {"%qd", true, 3, 'd', {Kind::sint, Size::ll}, 0, 0, 0, false, false},
-        {"%Lx", true, 3, 'x', {Kind::uint, Size::ll}, 0, 0, 0, false, false},
         {"%jd", true, 3, 'd', {Kind::sint, Size::j}, 0, 0, 0, false, false},
         {"%Zu", true, 3, 'u', {Kind::uint, Size::z}, 0, 0, 0, false, false},
         {"%td", true, 3, 'd', {Kind::sint, Size::t}, 0, 0, 0, false, false},
@@ -72,6 +70,11 @@ TEST(HppFormatParse, Directives)
         {"%hf", false, 3, 'f', {}, 0, 0, 0, false, false},
         {"%llf", false, 4, 'f', {}, 0, 0, 0, false, false},
         {"%qf", false, 3, 'f', {}, 0, 0, 0, false, false},
+        // L and q on integers: undefined in C, read two ways by glibc.
+        {"%qd", false, 3, 'd', {}, 0, 0, 0, false, false},
+        {"%Lx", false, 3, 'x', {}, 0, 0, 0, false, false},
+        {"%1$Ld", false, 5, 'd', {}, 1, 0, 0, false, false},
+        {"%Ln", false, 3, 'n', {}, 0, 0, 0, false, false},
         {"%Lc", false, 3, 'c', {}, 0, 0, 0, false, false},
         {"%hs", false, 3, 's', {}, 0, 0, 0, false, false},
         {"%lp", false, 3, 'p', {}, 0, 0, 0, false, false},
@@ -111,6 +114,24 @@ TEST(HppFormatParse, OffsetWithinText)
     EXPECT_EQ(d.end, 7u);
 }
 
+TEST(HppFormatIsFormat, WellFormedWithAConversion)
+{
+    static const struct {
+        const char *text;
+        bool is;
+    } rows[] = {
+        {"%d files", true},     {"%d%%", true},          {"%2$s %1$s", true},
+        {"%m", true},           {"%*.*f", true},         {"", false},
+        {"plain", false},       {"50%% off", false},     {"100%", false},
+        {"%Y-%m-%d", false},    {"%b %e %Y", false},     {"%d and %", false},
+        {"%2$s", false},        {"%1$d %1$s", false},    {"%1$d %d", false},
+        {"%Ld", false},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(is_format(r.text), r.is) << r.text;
+    static_assert(is_format("%s: %d") && !is_format("%H:%M"));
+}
+
 TEST(HppFormatHasDirectives, Table)
 {
     static const struct {
@@ -146,8 +167,6 @@ const Pair pairs[] = {
     {"%5.2f", "%-#e", Problem::none, 0, true},
     {"%lf", "%f", Problem::none, 0, true},
     {"%Lf", "%LG", Problem::none, 0, true},
-    {"%lld", "%qd", Problem::none, 0, true},
-    {"%Ld", "%lld", Problem::none, 0, true},
     {"%zd", "%Zd", Problem::none, 0, true},
     {"%lc", "%C", Problem::none, 0, true},
     {"%ls", "%S", Problem::none, 0, true},
@@ -207,6 +226,9 @@ const Pair pairs[] = {
     {"%d", "%-%d", Problem::value_malformed, 0, true},
     {"%f", "%hf", Problem::value_malformed, 0, false},
     {"%p", "%lp", Problem::value_malformed, 0, false},
+    {"%lld", "%qd", Problem::value_malformed, 0, false},
+    {"%llu", "%Lu", Problem::value_malformed, 0, false},
+    {"%lld", "%1$Ld", Problem::value_malformed, 0, false},
     {"%%", "%5%", Problem::value_malformed, 0, false},
     // A malformed key is no format any value could match.
     {"%y", "%y", Problem::key_malformed, 0, false},
@@ -216,6 +238,7 @@ const Pair pairs[] = {
     {"%1$m", "%m", Problem::key_malformed, 0, false},
     {"%*5d", "%*5d", Problem::key_malformed, 0, false},
     {"%Lc", "%Lc", Problem::key_malformed, 0, false},
+    {"%Ld", "%lld", Problem::key_malformed, 0, false},
 };
 
 TEST(HppFormatCheck, Pairs)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -197,6 +198,35 @@ TEST(HppSort, ThreadsKeepTheirOwnComparison)
     t2.join();
     EXPECT_TRUE(std::is_sorted(up.begin(), up.end()));
     EXPECT_TRUE(std::is_sorted(down.rbegin(), down.rend()));
+}
+
+TEST(HppSort, FunctionObjectsNeverAmbiguousWithStdSortAndWholeRanges)
+{
+    // Unqualified, with both namespaces open: the object zo::sort is found,
+    // and an object takes no part in argument-dependent lookup.
+    std::vector<int> v{3, 1, 2};
+    {
+        using namespace zo;
+        sort(v.begin(), v.end(), [](int a, int b) { return a > b; });
+    }
+    EXPECT_EQ(v, (std::vector<int>{3, 2, 1}));
+    std::array<int, 4> arr{4, 1, 3, 2};
+    zo::sort(arr, std::less<>());
+    EXPECT_EQ(arr, (std::array<int, 4>{1, 2, 3, 4}));
+    int plain[] = {2, 3, 1};
+    zo::sort(plain, [](int a, int b) { return a < b; });
+    EXPECT_EQ(plain[0], 1);
+    EXPECT_EQ(plain[2], 3);
+    std::string s = "sort";
+    zo::sort(s.begin(), s.end(), [](char a, char b) { return a < b; });
+    EXPECT_EQ(s, "orst");
+    std::vector<const char *> words{"b", "c", "a"};
+    zo::sort_slots(words, [](const char *a, const char *b) { return std::strcmp(a, b) < 0; });
+    EXPECT_STREQ(words[0], "a");
+    static_assert(zo::is_contiguous_iterator<std::vector<int>::const_iterator>::value);
+    static_assert(zo::is_contiguous_iterator<std::string::iterator>::value);
+    static_assert(zo::is_contiguous_iterator<int *>::value);
+    static_assert(!zo::is_contiguous_iterator<std::vector<int>::reverse_iterator>::value);
 }
 
 } // namespace

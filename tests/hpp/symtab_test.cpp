@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -191,6 +192,93 @@ TEST(HppSymbolTableFailure, AFailedTableIsFalseAndTheArenaUnchanged)
     // The C call leaves what the arena does for a request too large: at
     // most one largest block more.
     EXPECT_LE(arena.total_size(), total + HE_BLOCK_MAX);
+}
+
+TEST(HppSymbolTableErase, AnEntryNotLinkedIsRefusedAndSizeNeverWraps)
+{
+    zo::Arena arena;
+    Table table(arena, 3), other(arena, 3);
+    ASSERT_TRUE(table && other);
+    Word *a = table.emplace(Word{"a", 1});
+    Word *b = table.emplace(Word{"b", 1});
+    Word *foreign = other.emplace(Word{"a", 9});
+    ASSERT_TRUE(a && b && foreign);
+    EXPECT_TRUE(table.erase(a));
+    EXPECT_FALSE(table.erase(a)); // twice
+    EXPECT_FALSE(table.erase(foreign)); // another table's, equal to an entry of this one
+    EXPECT_FALSE(table.erase(nullptr));
+    EXPECT_EQ(table.size(), 1u);
+    EXPECT_EQ(other.size(), 1u);
+    EXPECT_EQ(other.find(Word{"a", 0}), foreign);
+    EXPECT_TRUE(table.erase(b));
+    EXPECT_FALSE(table.erase(b));
+    EXPECT_EQ(table.size(), 0u);
+    EXPECT_TRUE(table.empty());
+    int visits = 0;
+    EXPECT_FALSE(table.for_each_sorted([](const Word &x, const Word &y) { return x.n < y.n; },
+                                       [&visits](Word &) { visits++; }));
+    EXPECT_EQ(visits, 0);
+}
+
+TEST(HppSymbolTableMembers, RangeEmptyContainsClearAndProbesOfAnotherType)
+{
+    // Entries keyed by a const char *, found by a std::string_view that
+    // is not NUL-terminated: Hash and Eq take both.
+    struct Entry {
+        const char *name;
+        int value;
+    };
+    struct Hash {
+        uint32_t operator()(const Entry &e) const { return (*this)(std::string_view(e.name)); }
+        uint32_t operator()(std::string_view s) const
+        {
+            uint32_t h = 0;
+            for (char c : s)
+                h = h * 31 + static_cast<unsigned char>(c);
+            return h;
+        }
+    };
+    struct Eq {
+        bool operator()(const Entry &a, const Entry &b) const { return std::strcmp(a.name, b.name) == 0; }
+        bool operator()(std::string_view s, const Entry &e) const { return s == e.name; }
+    };
+    zo::Arena arena;
+    zo::SymbolTable<Entry, Hash, Eq> table(arena, 5);
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(table.empty());
+    EXPECT_EQ(table.begin(), table.end());
+    const char *const names[] = {"red", "green", "blue", "cyan", "magenta", "yellow", "black"};
+    for (int i = 0; i < 7; i++)
+        ASSERT_NE(table.emplace(Entry{names[i], i}), nullptr);
+    EXPECT_FALSE(table.empty());
+
+    std::string_view text = "bluegreen";
+    const Entry *blue = table.find(text.substr(0, 4));
+    ASSERT_NE(blue, nullptr);
+    EXPECT_EQ(blue->value, 2);
+    EXPECT_EQ(table.find(Entry{"blue", 0}), blue);
+    EXPECT_TRUE(table.contains(text.substr(4)));
+    EXPECT_FALSE(table.contains(std::string_view("gree")));
+    EXPECT_FALSE(table.contains(Entry{"white", 0}));
+
+    // begin/end walk exactly what for_each visits, in its order (here
+    // through a const visitor).
+    std::vector<const Entry *> walked, visited;
+    for (Entry &e : table)
+        walked.push_back(&e);
+    const auto visit = [&visited](Entry &e) { visited.push_back(&e); };
+    table.for_each(visit);
+    EXPECT_EQ(walked, visited);
+    EXPECT_EQ(walked.size(), 7u);
+
+    table.clear();
+    EXPECT_TRUE(table.empty());
+    EXPECT_EQ(table.size(), 0u);
+    EXPECT_EQ(table.begin(), table.end());
+    EXPECT_FALSE(table.contains(std::string_view("red")));
+    EXPECT_EQ(blue->value, 2); // the memory stays in the arena
+    ASSERT_NE(table.emplace(Entry{"red", 10}), nullptr); // and the table is usable
+    EXPECT_EQ(table.find(std::string_view("red"))->value, 10);
 }
 
 } // namespace

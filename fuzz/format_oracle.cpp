@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+// format_oracle [COUNT [SEED]]: COUNT formats (default 200000) from the
+// seeded generator of format_oracle.h, each read by zolocale/format.hpp
+// and judged by the GNU C library's own parser.  Prints the figures; exits
+// 1 at the first disagreement (printing the format) and 77 where the C
+// library has no such parser.  Needs no fuzzing engine, so that it runs
+// natively, under qemu-user and under the sanitizers alike.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "format_oracle.h"
+
+int main(int argc, char **argv)
+{
+    if (!format_oracle_present) {
+        puts("format_oracle: this C library has no parse_printf_format: nothing to judge");
+        return 77;
+    }
+    unsigned long long count = argc > 1 ? strtoull(argv[1], nullptr, 10) : 200000;
+    unsigned long long seed = argc > 2 ? strtoull(argv[2], nullptr, 10) : 1;
+    FormatRng rng(seed);
+    unsigned long long judged = 0, args = 0;
+    for (unsigned long long i = 0; i < count; i++) {
+        std::string f = random_format(rng);
+        std::string why;
+        if (!format_oracle_judge(f, &why)) {
+            printf("format_oracle: disagreement on \"%s\" (format %llu, seed %llu): %s\n", f.c_str(), i,
+                   seed, why.c_str());
+            return 1;
+        }
+        if (zo::format::check(f, f, nullptr)) {
+            judged++;
+            args += zo::format::shape(f).args;
+        }
+    }
+    printf("format_oracle: %llu formats (seed %llu), %llu well formed and judged, %llu arguments, "
+           "no disagreement\n",
+           count, seed, judged, args);
+    return 0;
+}

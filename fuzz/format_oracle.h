@@ -1,0 +1,262 @@
+/* SPDX-License-Identifier: MIT */
+// The GNU C library's own format parser as a judge of zolocale/format.hpp.
+//
+// parse_printf_format (<printf.h>, a GNU extension) tells which arguments
+// the C library's printf reads for a format and with which type.  For every
+// text that format.hpp calls well formed, the judge asks it too, and the two
+// must agree on the number of arguments and, argument by argument, on the
+// type as va_arg reads it: the same kind and the same width in bytes.  The
+// C library's parser records less than printf uses, so the judge compares
+// at its level: no signedness; intmax_t, size_t and ptrdiff_t by the
+// standard type of their width; %c and %lc alike, %s and %ls alike (a
+// character promoted to int, a string pointer); %n's pointer whatever its
+// length.  Texts that format.hpp refuses are not
+// judged: it is stricter than the C library on purpose (L and q on
+// integers, gaps in numbered arguments, one argument read as two types).
+//
+// Where <printf.h> is missing (another C library), format_oracle_present is
+// false and format_oracle_judge accepts everything.
+#ifndef ZOLOCALE_FORMAT_ORACLE_H
+#define ZOLOCALE_FORMAT_ORACLE_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <wchar.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <zolocale/format.hpp>
+
+#if defined(__GLIBC__) && __has_include(<printf.h>)
+#include <printf.h>
+#define ZO_FORMAT_ORACLE 1
+#else
+#define ZO_FORMAT_ORACLE 0
+#endif
+
+constexpr bool format_oracle_present = ZO_FORMAT_ORACLE != 0;
+
+#if ZO_FORMAT_ORACLE
+namespace format_oracle_detail {
+
+namespace fmt = zo::format;
+
+// An argument as both sides can say it: the C library's basic type code
+// (PA_INT ... PA_DOUBLE, with PA_FLAG_PTR for %n), the width in bytes of an
+// integer, and whether a floating one is a long double.
+struct ArgType {
+    int base = -1;
+    bool ptr = false;
+    size_t width = 0; // integers only, 0 otherwise
+    bool long_double = false;
+
+    bool operator==(const ArgType &o) const
+    {
+        return base == o.base && ptr == o.ptr && width == o.width && long_double == o.long_double;
+    }
+};
+
+inline size_t int_width(fmt::Size s)
+{
+    switch (s) {
+    case fmt::Size::none: return sizeof(int);
+    case fmt::Size::hh: return sizeof(char);
+    case fmt::Size::h: return sizeof(short);
+    case fmt::Size::l: return sizeof(long);
+    case fmt::Size::ll: return sizeof(long long);
+    case fmt::Size::j: return sizeof(intmax_t);
+    case fmt::Size::z: return sizeof(size_t);
+    case fmt::Size::t: return sizeof(ptrdiff_t);
+    case fmt::Size::L: return 0; // never on an integer of a well-formed text
+    }
+    return 0;
+}
+
+// What format.hpp says an argument is, in the judge's terms.
+inline ArgType ours(fmt::Type t)
+{
+    ArgType a;
+    switch (t.kind) {
+    case fmt::Kind::sint:
+    case fmt::Kind::uint:
+    case fmt::Kind::count:
+        a.ptr = t.kind == fmt::Kind::count;
+        a.base = t.size == fmt::Size::hh && !a.ptr ? PA_CHAR : PA_INT;
+        a.width = a.ptr ? 0 : int_width(t.size);
+        break;
+    case fmt::Kind::floating:
+        a.base = PA_DOUBLE;
+        a.long_double = t.size == fmt::Size::L;
+        break;
+    case fmt::Kind::chr:
+    case fmt::Kind::wchr: a.base = PA_CHAR; a.width = sizeof(char); break;
+    case fmt::Kind::str:
+    case fmt::Kind::wstr: a.base = PA_STRING; break;
+    case fmt::Kind::pointer: a.base = PA_POINTER; break;
+    case fmt::Kind::none: break;
+    }
+    return a;
+}
+
+// What the C library says an argument is.
+inline ArgType theirs(int code)
+{
+    ArgType a;
+    a.base = code & ~PA_FLAG_MASK;
+    a.ptr = (code & PA_FLAG_PTR) != 0;
+    if (a.base == PA_WCHAR)
+        a.base = PA_CHAR;
+    if (a.base == PA_WSTRING)
+        a.base = PA_STRING;
+    if (a.ptr) {
+        a.base = PA_INT; // %n, any length: a pointer
+    } else if (a.base == PA_INT) {
+        a.width = (code & PA_FLAG_LONG_LONG) ? sizeof(long long)
+                  : (code & PA_FLAG_LONG)    ? sizeof(long)
+                  : (code & PA_FLAG_SHORT)   ? sizeof(short)
+                                             : sizeof(int);
+    } else if (a.base == PA_CHAR) {
+        a.width = sizeof(char);
+    } else if (a.base == PA_DOUBLE) {
+        a.long_double = (code & PA_FLAG_LONG_DOUBLE) != 0;
+    }
+    return a;
+}
+
+inline std::string describe(const ArgType &a)
+{
+    static const char *const names[] = {"int", "char", "wchar", "string", "wstring",
+                                        "pointer", "float", "double"};
+    std::string s = a.base >= 0 && a.base < PA_LAST ? names[a.base] : "?" + std::to_string(a.base);
+    if (a.width != 0)
+        s += "/" + std::to_string(a.width);
+    if (a.long_double)
+        s += "/long";
+    if (a.ptr)
+        s += "*";
+    return s;
+}
+
+} // namespace format_oracle_detail
+#endif
+
+/*
+** Judge one text (no NUL inside): true when format.hpp refuses it or reads
+** exactly the arguments that the C library's parser reads.  On a
+** disagreement *why (when not null) says what differs.
+*/
+inline bool format_oracle_judge(std::string_view text, std::string *why)
+{
+#if ZO_FORMAT_ORACLE
+    namespace fmt = zo::format;
+    namespace od = format_oracle_detail;
+    if (!fmt::check(text, text, nullptr))
+        return true; // malformed for us: no claim to judge
+    fmt::Shape sh = fmt::shape(text);
+    std::vector<od::ArgType> mine;
+    fmt::detail::Args args(text, sh.numbered);
+    for (size_t i = 0; i < sh.args; i++)
+        mine.push_back(od::ours(args.next().type));
+
+    std::string z(text); // the C library wants a terminated string
+    size_t n = parse_printf_format(z.c_str(), 0, nullptr);
+    std::vector<int> codes(n + 1);
+    parse_printf_format(z.c_str(), n, codes.data());
+    if (n != mine.size()) {
+        if (why != nullptr)
+            *why = "argument count " + std::to_string(mine.size()) + ", the C library's " +
+                   std::to_string(n);
+        return false;
+    }
+    for (size_t i = 0; i < n; i++) {
+        od::ArgType t = od::theirs(codes[i]);
+        if (!(t == mine[i])) {
+            if (why != nullptr)
+                *why = "argument " + std::to_string(i + 1) + ": " + od::describe(mine[i]) +
+                       ", the C library's " + od::describe(t);
+            return false;
+        }
+    }
+    return true;
+#else
+    (void)text;
+    (void)why;
+    return true;
+#endif
+}
+
+// ---- A generator of formats, mostly well formed ------------------------
+
+// xorshift64*: the same formats from the same seed on every target.
+struct FormatRng {
+    uint64_t s;
+    explicit FormatRng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    uint32_t next()
+    {
+        s ^= s >> 12;
+        s ^= s << 25;
+        s ^= s >> 27;
+        return static_cast<uint32_t>((s * 0x2545F4914F6CDD1Dull) >> 32);
+    }
+    uint32_t below(uint32_t n) { return next() % n; }
+    bool chance(uint32_t percent) { return below(100) < percent; }
+};
+
+// One format: literal pieces and up to five directives, numbered (from
+// 1..4, so that some texts have gaps or clashes) or not, with every flag,
+// width, precision, length and conversion in the grammar and now and then
+// a character outside it.
+inline std::string random_format(FormatRng &r)
+{
+    static const char *const lengths[] = {"", "", "", "hh", "h", "l", "ll", "L", "q", "j", "z", "Z", "t"};
+    static const char convs[] = "diouxXeEfFgGaAcspnCSm%";
+    static const char junk[] = "yb$k*.#lH0";
+    std::string s;
+    bool numbered = r.chance(35);
+    int ndir = static_cast<int>(r.below(numbered ? 4 : 6));
+    auto number = [&](std::string &out) {
+        out += std::to_string(1 + r.below(4));
+        out += '$';
+    };
+    for (int k = 0; k < ndir; k++) {
+        if (r.chance(40))
+            s += r.chance(50) ? "ab " : " ";
+        s += '%';
+        if (numbered && !r.chance(3))
+            number(s);
+        else if (!numbered && r.chance(2))
+            number(s);
+        for (int f = static_cast<int>(r.below(3)); f > 0; f--)
+            s += "-+ #0'I"[r.below(7)];
+        // A width, then maybe a precision: digits, "*" or "*N$", or none.
+        auto amount = [&](uint32_t choices, uint32_t most) {
+            switch (r.below(choices)) {
+            case 0: s += std::to_string(r.below(most)); break;
+            case 1:
+                s += '*';
+                if (numbered)
+                    number(s);
+                break;
+            default: break;
+            }
+        };
+        amount(5, 30);
+        if (r.chance(30)) {
+            s += '.';
+            amount(3, 10);
+        }
+        s += lengths[r.below(sizeof lengths / sizeof lengths[0])];
+        if (r.chance(2))
+            s += junk[r.below(sizeof junk - 1)];
+        else if (!r.chance(1)) // and now and then the text just ends
+            s += convs[r.below(sizeof convs - 1)];
+    }
+    if (r.chance(30))
+        s += " cd";
+    return s;
+}
+
+#endif

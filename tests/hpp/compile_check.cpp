@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+// Programs that must not compile, or must draw a warning, one per CASE
+// (compile_check.cmake compiles each and checks the compiler's verdict and
+// message); CASE ok must compile cleanly with every warning an error.
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "zolocale.hpp"
+
+#if CASE == 0 // ok: what the others get wrong, done right
+int main()
+{
+    std::vector<int> v{2, 1};
+    {
+        using namespace std;
+        using namespace zo; // an unqualified sort is zo's: an object takes no ADL part
+        sort(v.begin(), v.end(), [](int a, int b) { return a < b; });
+    }
+    zo::Arena arena;
+    auto guard = arena.scope();
+    const std::string key = "Open";
+    const char *t = zo::tr(key);
+    std::printf(zo::tr("%d files\n"), 8);
+    std::printf(zo::tr("Thermostat")); // quiet under -Wformat-security: a literal without directives
+    std::printf(zo::tr_format("%s\n"), t);
+    return v[0];
+}
+#elif CASE == 1 // a std::deque is not contiguous
+int main()
+{
+    std::deque<int> d{2, 1};
+    zo::sort(d.begin(), d.end(), [](int a, int b) { return a < b; });
+}
+#elif CASE == 2 // nor is a reverse iterator
+int main()
+{
+    std::vector<int> v{2, 1};
+    zo::sort(v.rbegin(), v.rend(), [](int a, int b) { return a < b; });
+}
+#elif CASE == 3 // a const rvalue string dies at the semicolon
+const std::string make_label();
+int main() { return *zo::tr(make_label()); }
+#elif CASE == 4 // a guard dropped at once rolls back at once
+int main()
+{
+    zo::Arena arena;
+    arena.scope();
+}
+#elif CASE == 5 // an arena cannot move: tables keep its handle's address
+int main()
+{
+    std::vector<zo::Arena> arenas;
+    arenas.emplace_back();
+}
+#elif CASE == 6 // the translated format is checked against the arguments
+int main() { std::printf(zo::tr("%d files\n"), "eight"); }
+#elif CASE == 7
+int main() { std::printf(zo::tr_format("%d files\n"), "eight"); }
+#elif CASE == 8 // a zolocale error code dropped
+int main() { zo::set_locale("app", "de_DE"); }
+#endif
