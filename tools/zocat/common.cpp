@@ -229,20 +229,14 @@ void print_diag(FILE *out, bool color, const char *file, unsigned long line, con
 
 /* ---- Files ------------------------------------------------------------- */
 
-/*
-** The buffer is first filled with a byte other than NUL, so that the last
-** NUL in it is the one fgets stored after the piece.
-*/
-bool read_piece(FILE *fp, char *buf, size_t *n)
+bool read_stream(FILE *fp, std::string *text)
 {
-    memset(buf, 0xff, ZO_LINE_BUFFER);
-    if (fgets(buf, ZO_LINE_LIMIT, fp) == nullptr)
-        return false;
-    size_t i = ZO_LINE_LIMIT - 1; /* the furthest place fgets stores its NUL */
-    while (buf[i] != '\0')
-        i--;
-    *n = i;
-    return true;
+    text->clear();
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
+        text->append(buf, n);
+    return ferror(fp) == 0;
 }
 
 bool read_file(const char *path, std::string *text)
@@ -253,12 +247,7 @@ bool read_file(const char *path, std::string *text)
         fprintf(stderr, "zocat: %s: cannot open: %s\n", path, strerror(errno));
         return false;
     }
-    text->clear();
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
-        text->append(buf, n);
-    bool ok = ferror(fp) == 0;
+    bool ok = read_stream(fp, text);
     if (!ok)
         fprintf(stderr, "zocat: %s: cannot read: %s\n", path, strerror(errno));
     if (!is_stdin)
