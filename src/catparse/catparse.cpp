@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "catparse_fast.h"
+#include "escape.h"
 #include "scan.h"
 
 namespace {
@@ -72,6 +73,142 @@ inline ZoLineKind parse(const char *line, ZoLine *out, Find find, ValueLen value
 }
 
 } // namespace
+
+/*
+** The text of a declared line: up to a NUL byte, then without its LF and
+** a CR before that.
+*/
+static size_t declared_text(const char *line, size_t len)
+{
+    const char *nul = static_cast<const char *>(memchr(line, '\0', len));
+    if (nul != nullptr)
+        len = static_cast<size_t>(nul - line);
+    if (len > 0 && line[len - 1] == '\n')
+        len--;
+    if (len > 0 && line[len - 1] == '\r')
+        len--;
+    return len;
+}
+
+/*
+** The closing quote q of a quoted text from s on, before end, or null: a
+** backslash and the byte after it never close it.
+*/
+static const char *closing_quote(const char *s, const char *end, char q)
+{
+    for (; s < end; s++) {
+        if (*s == q)
+            return s;
+        if (*s == '\\' && ++s == end)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+extern "C" enum ZoHeadKind zo_head_line(const char *line, size_t len, const char **rule,
+                                        size_t *rulelen)
+{
+    len = declared_text(line, len);
+    static const size_t decl = sizeof ZO_DECLARATION - 1, prefix = sizeof ZO_PLURAL_PREFIX - 1;
+    if (len == decl && memcmp(line, ZO_DECLARATION, decl) == 0)
+        return ZO_HEAD_DECLARATION;
+    if (len >= prefix && memcmp(line, ZO_PLURAL_PREFIX, prefix) == 0) {
+        if (rule != nullptr) {
+            *rule = line + prefix;
+            *rulelen = len - prefix;
+        }
+        return ZO_HEAD_PLURAL;
+    }
+    return ZO_HEAD_OTHER;
+}
+
+extern "C" enum ZoLineKind zo_parse_declared(const char *line, size_t len, ZoDeclLine *out,
+                                             size_t *where)
+{
+    const char *end = line + declared_text(line, len);
+    if (line < end && line[0] == '#')
+        return ZO_LINE_COMMENT;
+    const char *p = line;
+    while (p < end && zo_is_space(static_cast<unsigned char>(*p)))
+        p++;
+    if (p == end)
+        return ZO_LINE_BLANK;
+
+    const char *key, *sep;
+    size_t keylen;
+    if (zo_is_quote(*p)) {
+        key = p + 1;
+        const char *close = closing_quote(key, end, *p);
+        if (close == nullptr)
+            return ZO_LINE_KEY_UNCLOSED;
+        sep = static_cast<const char *>(memchr(close + 1, '=', static_cast<size_t>(end - close - 1)));
+        if (sep == nullptr)
+            return ZO_LINE_NO_SEPARATOR_AFTER_KEY;
+        keylen = static_cast<size_t>(close - key);
+    } else {
+        key = p;
+        sep = static_cast<const char *>(memchr(key, '=', static_cast<size_t>(end - key)));
+        if (sep == nullptr)
+            return ZO_LINE_NO_SEPARATOR;
+        keylen = static_cast<size_t>(sep - key);
+    }
+    if (keylen == 0)
+        return ZO_LINE_EMPTY_KEY;
+
+    const char *value = sep + 1;
+    size_t valuelen;
+    if (value < end && zo_is_quote(*value)) {
+        const char *close = closing_quote(value + 1, end, *value);
+        if (close == nullptr)
+            return ZO_LINE_VALUE_UNCLOSED;
+        value++;
+        valuelen = static_cast<size_t>(close - value);
+    } else {
+        const char *stop = value;
+        while (stop < end && *stop != '\r' && *stop != '\n')
+            stop++;
+        valuelen = static_cast<size_t>(stop - value);
+    }
+
+    ZoEscapeScan k, v;
+    size_t bad = 0;
+    if (zo_escape_scan(key, keylen, &k, &bad) != ZO_ESCAPE_OK) {
+        if (where != nullptr)
+            *where = static_cast<size_t>(key - line) + bad;
+        return ZO_LINE_BAD_ESCAPE;
+    }
+    if (zo_escape_scan(value, valuelen, &v, &bad) != ZO_ESCAPE_OK) {
+        if (where != nullptr)
+            *where = static_cast<size_t>(value - line) + bad;
+        return ZO_LINE_BAD_ESCAPE;
+    }
+    if (k.before == 0)
+        return ZO_LINE_EMPTY_KEY; /* the key's boundary comes first: no msgid */
+    out->key = key;
+    out->keylen = k.first;
+    out->keysize = k.before;
+    if (k.boundaries > 0) {
+        out->plural = key + k.first + 2;
+        out->plurallen = keylen - k.first - 2;
+        out->pluralsize = k.size - k.before - 1;
+    } else {
+        out->plural = nullptr;
+        out->plurallen = 0;
+        out->pluralsize = 0;
+    }
+    out->value = value;
+    out->valuelen = valuelen;
+    out->valuesize = v.size;
+    out->forms = v.boundaries + 1;
+    return ZO_LINE_ENTRY;
+}
+
+extern "C" size_t zo_decode_span(char *dst, const char *span, size_t len)
+{
+    size_t decoded = 0;
+    (void)zo_unescape(dst, span, len, &decoded, nullptr);
+    return decoded;
+}
 
 extern "C" size_t zo_cut_piece(const char *buf, size_t avail, int at_eof)
 {
