@@ -33,6 +33,19 @@ static char chunk[CHUNK + 1 + ZO_PIECE_SLACK]; /* a NUL after the last piece, an
                                                   the slack of the block searches */
 static HeFit fit;
 
+ZoPlural zo_catrule; /* all zero bytes: n != 1 */
+static ZoPlural loaded_rule; /* the rule of the file being read */
+
+void zo_rule_install(void)
+{
+    memcpy(&zo_catrule, &loaded_rule, sizeof zo_catrule);
+}
+
+void zo_rule_reset(void)
+{
+    memset(&zo_catrule, 0, sizeof zo_catrule);
+}
+
 /* The part of chunk still to be cut, and whether the file has ended. */
 struct Cutter {
     int fd;
@@ -130,6 +143,7 @@ int32_t zo_read_catalog(int fd, SymTab *tabp)
 {
     HS_ASSERT(tabp->nBuckets == static_cast<int32_t>(ZO_CATALOG_CHAINS));
     Cutter c = {fd, 0, 0, false};
+    memset(&loaded_rule, 0, sizeof loaded_rule);
     chunk[0] = '\0'; /* nothing read yet */
     he_fit_begin(&fit, tabp->hp, least_piece());
     char *piece;
