@@ -140,9 +140,9 @@ typedef struct ZoDeclLine {
 } ZoDeclLine;
 
 /*
-** Parse one whole line of a declared file: len bytes at line, its LF and
-** a CR before it may be included; a NUL byte ends the line's text, as in
-** plain files.  For ZO_LINE_ENTRY fill *out.  ZO_LINE_EMPTY_KEY also when
+** Parse one whole line of a declared file: len bytes at line, no LF
+** among them but a last one (which, and a CR before it, may be included);
+** a NUL byte ends the line's text, as in plain files.  For ZO_LINE_ENTRY fill *out.  ZO_LINE_EMPTY_KEY also when
 ** the key's first boundary comes first.  ZO_LINE_BAD_ESCAPE for a
 ** malformed escape in the key or the value (key's and value's syntax
 ** fine); *where, when where is not null, then gets the offset of its
