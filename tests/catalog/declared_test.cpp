@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -400,6 +401,49 @@ TEST_F(DeclaredFiles, LongLines)
     EXPECT_EQ(zo_ngetsymbol("f", "fs", 1), big);
     EXPECT_STREQ(zo_ngetsymbol("f", "fs", 2), "two");
     EXPECT_EQ(zo_getsymbol("last"), big);
+}
+
+// The four lookups from several threads at once, on chains and on an
+// index: every answer right, and (under helgrind) nothing shared written.
+TEST(DeclaredThreads, ConcurrentLookups)
+{
+    for (bool indexed : {false, true}) {
+        CatalogDir dir;
+        std::string text = polish_catalogue();
+        int fill = indexed ? 2 * ZO_INDEX_MIN_ENTRIES : 50;
+        for (int i = 0; i < fill; i++) {
+            std::string n = std::to_string(i);
+            text += "c" + n + "\\x04k" + n + "\\|ks=a" + n + "\\|b" + n + "\\|c" + n + "\n";
+        }
+        dir.write("app", "pl", text);
+        ASSERT_EQ(zo_setlocale("app", "pl"), 0);
+        long wrong[4] = {0, 0, 0, 0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; t++)
+            threads.emplace_back([t, fill, &wrong] {
+                const char *forms[] = {"a", "b", "c"};
+                for (int i = t; i < fill; i++) {
+                    std::string n = std::to_string(i), c = "c" + n, k = "k" + n;
+                    unsigned long count = static_cast<unsigned long>(i);
+                    std::string want = forms[polish(count)] + n;
+                    if (zo_npgetsymbol(c.c_str(), k.c_str(), "ks", count) != want)
+                        wrong[t]++;
+                    if (zo_pgetsymbol(c.c_str(), k.c_str()) != "a" + n)
+                        wrong[t]++;
+                    if (strcmp(zo_ngetsymbol("%d file", "%d files", count),
+                               polish(count) == 0 ? "%d plik" : polish(count) == 1 ? "%d pliki"
+                                                                                 : "%d plik\xf3w") != 0)
+                        wrong[t]++;
+                    const char *miss = "missing";
+                    if (zo_pgetsymbol(k.c_str(), miss) != miss || zo_getsymbol(miss) != miss)
+                        wrong[t]++;
+                }
+            });
+        for (std::thread &th : threads)
+            th.join();
+        for (long w : wrong)
+            EXPECT_EQ(w, 0) << (indexed ? "indexed" : "chains");
+    }
 }
 
 } // namespace
