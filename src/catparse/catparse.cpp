@@ -108,10 +108,16 @@ static const char *closing_quote(const char *s, const char *end, char q)
 extern "C" enum ZoHeadKind zo_head_line(const char *line, size_t len, const char **rule,
                                         size_t *rulelen)
 {
-    len = declared_text(line, len);
     static const size_t decl = sizeof ZO_DECLARATION - 1, prefix = sizeof ZO_PLURAL_PREFIX - 1;
-    if (len == decl && memcmp(line, ZO_DECLARATION, decl) == 0)
+    /* The declaration is exactly its bytes and the line end: no NUL cuts it short. */
+    size_t whole = len;
+    if (whole > 0 && line[whole - 1] == '\n')
+        whole--;
+    if (whole > 0 && line[whole - 1] == '\r')
+        whole--;
+    if (whole == decl && memcmp(line, ZO_DECLARATION, decl) == 0)
         return ZO_HEAD_DECLARATION;
+    len = declared_text(line, len);
     if (len >= prefix && memcmp(line, ZO_PLURAL_PREFIX, prefix) == 0) {
         if (rule != nullptr) {
             *rule = line + prefix;

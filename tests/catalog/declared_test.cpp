@@ -154,6 +154,8 @@ TEST(DeclaredReader, HeadLines)
         {"#zolocale escapesx\n", ZO_HEAD_OTHER, ""},
         {" #zolocale escapes\n", ZO_HEAD_OTHER, ""},
         {"#zolocale\n", ZO_HEAD_OTHER, ""},
+        {bytes("#zolocale escapes\0\n"), ZO_HEAD_OTHER, ""},
+        {bytes("#plural n\0junk\n"), ZO_HEAD_PLURAL, "n"},
         {"#plural nplurals=1; plural=0;\r\n", ZO_HEAD_PLURAL, "nplurals=1; plural=0;"},
         {"#plural \n", ZO_HEAD_PLURAL, ""},
         {"#plural\n", ZO_HEAD_OTHER, ""},
