@@ -60,22 +60,48 @@ TEST_F(ZocatImport, PoConstructsToCatalogueLines)
          header + "msgid \"Save \"\nmsgstr \" lead\"\n\nmsgid \"#Help\"\nmsgstr \"it's\"\n\n"
                   "msgid \"a=b\"\nmsgstr \"'q'\"\n\nmsgid \"tab\"\nmsgstr \"\\tv\\r\"\n",
          "", "'Save '= lead\n'#Help'=it's\n'a=b'=\"'q'\"\ntab='\tv\r'\n", "", 0},
-        {"entries a catalogue has no place for, each reported with its line",
+        {"what a plain line cannot hold makes a declared catalogue; only a NUL byte is left out",
          header + "msgid \"Untranslated\"\nmsgstr \"\"\n\n"
                   "msgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"%d Datei\"\nmsgstr[1] \"%d Dateien\"\n\n"
                   "msgctxt \"menu\"\nmsgid \"Open\"\nmsgstr \"Offen\"\n\n"
                   "msgid \"Two\\nlines\"\nmsgstr \"Zwei\"\n\nmsgid \"Nul\"\nmsgstr \"a\\0b\"\n\n"
                   "msgid \"'both\\\"\"\nmsgstr \"v\"\n\nmsgid \"Long\"\nmsgstr \"" + longer + "\"\n\n"
-                  "msgid \"Kept\"\nmsgstr \"k\"\n",
-         "", "Kept=k\n",
-         "t.po:8: warning: plural forms of \"%d file\" left out: a catalogue has one text a key\n"
-         "t.po:14: warning: entry of \"Open\" with msgctxt \"menu\" left out: a catalogue has no contexts\n"
-         "t.po:17: warning: entry of \"Two\\x0alines\" left out: its msgid holds a line end\n"
-         "t.po:20: warning: entry of \"Nul\" left out: its msgstr holds a NUL byte\n"
-         "t.po:23: warning: entry of \"'both\\\"\" left out: it needs quotes and holds quotes of both kinds\n"
-         "t.po:26: warning: entry of \"Long\" left out: its catalogue line would be longer than 2046 bytes\n"
+                  "msgid \"Kept\"\nmsgstr \"k\\\\\\tq\"\n\nmsgid \" #a=b\"\nmsgstr \"'v\\r\\001\"\n",
+         "", "#zolocale escapes\n%d file\\|%d files=%d Datei\\|%d Dateien\nmenu\\x04Open=Offen\n"
+             "Two\\nlines=Zwei\n\"'both\\\"\"=v\nLong=" + longer + "\nKept=k\\\\\\tq\n"
+             "\" #a=b\"=\"'v\\x0d\\x01\"\n",
+         "t.po:20: error: entry of \"Nul\" left out: its msgstr holds a NUL byte, which no catalogue line can hold\n"
          "t.po: note: 1 untranslated entry left out: lookups show their keys\n",
          1},
+        {"the header's Plural-Forms with plural entries; an empty context; forms may be empty",
+         "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+         "\"Plural-Forms: nplurals=3; plural=n==1 ? 0 : n%10>=2 && n%10<=4 ? 1 : 2;\\n\"\n\n"
+         "msgctxt \"\"\nmsgid \"A\"\nmsgstr \"a\"\n\n"
+         "msgid \"file\"\nmsgid_plural \"files\"\nmsgstr[0] \"plik\"\nmsgstr[1] \"\"\nmsgstr[2] \"plikow\"\n",
+         "", "#zolocale escapes\n#plural nplurals=3; plural=n==1 ? 0 : n%10>=2 && n%10<=4 ? 1 : 2;\n"
+             "\\x04A=a\nfile\\|files=plik\\|\\|plikow\n", "", 0},
+        {"Plural-Forms without plural entries: a plain catalogue, as without it",
+         "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+         "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\nmsgid \"A\"\nmsgstr \"a\"\n",
+         "", "A=a\n", "", 0},
+        {"a malformed Plural-Forms: reported, lookups use n != 1",
+         "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+         "\"Plural-Forms: nplurals=2; plural=n +;\\n\"\n\n"
+         "msgid \"file\"\nmsgid_plural \"files\"\nmsgstr[0] \"Datei\"\nmsgstr[1] \"Dateien\"\n",
+         "", "#zolocale escapes\nfile\\|files=Datei\\|Dateien\n",
+         "t.po:1: error: the header's Plural-Forms \"nplurals=2; plural=n +;\" is malformed (the plural "
+         "expression is malformed): left out, lookups pick forms by n != 1\n", 1},
+        {"each form's directives against msgid_plural; a form for one count only may leave them out",
+         "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+         "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n"
+         "#, c-format\nmsgid \"one file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"eine Datei\"\nmsgstr[1] \"%d Dateien\"\n\n"
+         "#, c-format\nmsgid \"%d dir\"\nmsgid_plural \"%d dirs\"\nmsgstr[0] \"%d Ordner\"\nmsgstr[1] \"%s Ordner\"\n\n"
+         "#, c-format\nmsgid \"%d run\"\nmsgid_plural \"%d runs\"\nmsgstr[0] \"%d Lauf\"\nmsgstr[1] \"Laeufe\"\n",
+         "", "#zolocale escapes\n#plural nplurals=2; plural=(n != 1);\none file\\|%d files=eine Datei\\|%d Dateien\n",
+         "t.po:13: error: entry of \"%d dir\" left out, unsafe as a printf format (msgstr[1]): "
+         "argument 1 is \"%d\" in the key but \"%s\" here\n"
+         "t.po:19: error: entry of \"%d run\" left out, unsafe as a printf format (msgstr[1]): "
+         "argument 1 (\"%d\" in the key) is not used here\n", 1},
         {"untranslated and fuzzy entries are counted, and only that",
          header + "msgid \"A\"\nmsgstr \"\"\n\n#, fuzzy\nmsgid \"B\"\nmsgstr \"b\"\n\nmsgid \"C\"\nmsgstr \"\"\n\n"
                   "msgid \"D\"\nmsgstr \"d\"\n",
