@@ -4,10 +4,13 @@
 // at all, PO files made from catalogues, and the round trip through both.
 // Where gettext's msgfmt is installed, it judges the exported files.
 #include <iconv.h>
+#include <libintl.h>
+#include <locale.h>
 #include <stdint.h>
 #include <string.h>
 
 #include <algorithm>
+#include <set>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -630,6 +633,114 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
            "%%<PRI...> macros, refused), %lu of them loaded with gettext's text and %lu refused as "
            "unsafe printf formats; exported again, %lu written fuzzy for printf directives that do "
            "not fit\n", files, entries, holdable, macro_keys, loaded, refused, fuzzy_after_export);
+}
+
+
+// Every lookup of a real .mo file, through the C library (gettext,
+// pgettext, ngettext, npgettext on the .mo itself) and through the library
+// on what msgunfmt and zocat import make of it: the same text for every
+// entry, context and plural form (n from 0 to 1000 and larger n up to
+// 10^6), and the same fallbacks for a key, a context and a plural the file
+// lacks.  Only an entry import reports as refused (unsafe as a printf
+// format) may differ.  ZOCAT_MO_COUNT (0: all), ZOCAT_MO_MAX_BYTES and
+// ZOCAT_MO_FILE choose the files as above.
+TEST_F(ZocatImport, RealCataloguesLookUpAsTheCLibrary)
+{
+    if (!have_program("msgunfmt"))
+        GTEST_SKIP() << "msgunfmt (gettext) not installed";
+    if (setlocale(LC_ALL, "C.UTF-8") == nullptr)
+        GTEST_SKIP() << "no C.UTF-8 locale";
+    std::vector<std::string> mos =
+        sample_of_mo_files(env_number("ZOCAT_MO_COUNT", 12), env_number("ZOCAT_MO_MAX_BYTES", 60000));
+    if (const char *one = getenv("ZOCAT_MO_FILE"); one != nullptr && *one != '\0')
+        mos = {one};
+    if (mos.empty())
+        GTEST_SKIP() << "no .mo files under /usr/share/locale";
+    setenv("LANGUAGE", "xx", 1);
+    std::filesystem::create_directories(dir + "/mo/xx/LC_MESSAGES");
+    std::vector<unsigned long> ns;
+    for (unsigned long n = 0; n <= 1000; n++)
+        ns.push_back(n);
+    for (unsigned long n : {1001ul, 1011ul, 1021ul, 10000ul, 12345ul, 100000ul, 100001ul, 1000000ul})
+        ns.push_back(n);
+    unsigned long files = 0, plain = 0, context = 0, plural = 0, refused = 0, same = 0, differ = 0;
+    unsigned long fallbacks = 0;
+    for (size_t f = 0; f < mos.size(); f++) {
+        const std::string &mo = mos[f];
+        SCOPED_TRACE(mo);
+        std::string domain = "mo" + std::to_string(f);
+        std::filesystem::copy_file(mo, dir + "/mo/xx/LC_MESSAGES/" + domain + ".mo",
+                                   std::filesystem::copy_options::overwrite_existing);
+        // (msgunfmt writes no file for a .mo without entries)
+        Output g = run_in(dir, "rm -f in.po app.xx && msgunfmt -o in.po " + sh_quoted(mo) +
+                                   " && touch in.po", dir + "/.gerr");
+        std::vector<zocat::po::Message> messages;
+        zocat::po::Error err;
+        if (g.status != 0 || !zocat::po::read(read("in.po"), &messages, &err)) {
+            printf("%s: not read (%s%s), not tried\n", mo.c_str(), g.err.c_str(), err.text.c_str());
+            continue;
+        }
+        Output r = zocat("import -o app.xx in.po");
+        if (r.status == 2 && r.err.find("unknown charset") != std::string::npos)
+            continue; // an emulated target without the charset
+        ASSERT_NE(r.status, 2) << r.err;
+        std::set<unsigned long> reported; // PO lines import refused
+        for (size_t at = 0; (at = r.out.find("in.po:", at)) != std::string::npos; at++)
+            reported.insert(strtoul(r.out.c_str() + at + 6, nullptr, 10));
+        ASSERT_EQ(load("app", "xx"), 0);
+        bindtextdomain(domain.c_str(), (dir + "/mo").c_str());
+        bind_textdomain_codeset(domain.c_str(), "UTF-8");
+        files++;
+        auto c_lookup = [&](const std::string &joined, const char *key, const char *pl,
+                            unsigned long n) -> std::string {
+            const char *t = pl == nullptr ? dgettext(domain.c_str(), joined.c_str())
+                                          : dngettext(domain.c_str(), joined.c_str(), pl, n);
+            return t == joined.c_str() ? key : t; // pgettext's fallback: the key
+        };
+        for (const zocat::po::Message &m : messages) {
+            if (m.is_header() || m.obsolete || m.msgstr.empty() || m.msgstr[0].empty() ||
+                zocat::has_pri_macro(m.msgid))
+                continue;
+            std::string joined = m.has_msgctxt ? m.msgctxt + '\x04' + m.msgid : m.msgid;
+            const char *ctx = m.has_msgctxt ? m.msgctxt.c_str() : nullptr, *key = m.msgid.c_str();
+            (m.has_plural ? plural : m.has_msgctxt ? context : plain)++;
+            bool ok = true;
+            auto ours = [&](const char *pl, unsigned long n) -> std::string {
+                if (pl == nullptr)
+                    return ctx ? zo_pgetsymbol(ctx, key) : zo_getsymbol(key);
+                return ctx ? zo_npgetsymbol(ctx, key, pl, n) : zo_ngetsymbol(key, pl, n);
+            };
+            ok = ours(nullptr, 0) == c_lookup(joined, key, nullptr, 0);
+            if (m.has_plural)
+                for (unsigned long n : ns)
+                    ok = ok && ours(m.msgid_plural.c_str(), n) ==
+                                   c_lookup(joined, key, m.msgid_plural.c_str(), n);
+            if (ok)
+                same++;
+            else if (reported.count(m.line) != 0)
+                refused++;
+            else {
+                differ++;
+                ADD_FAILURE() << "differs from the C library: " << testing::PrintToString(joined);
+            }
+        }
+        // Keys the file lacks: the key, or the plural for n != 1.
+        for (unsigned long n : {0ul, 1ul, 2ul, 5ul}) {
+            const char *k = "no such key \x01", *pl = "no such keys \x01";
+            EXPECT_EQ(std::string(zo_ngetsymbol(k, pl, n)), c_lookup(k, k, pl, n));
+            EXPECT_EQ(std::string(zo_npgetsymbol("no ctx", k, pl, n)),
+                      c_lookup(std::string("no ctx\x04") + k, k, pl, n));
+            EXPECT_EQ(std::string(zo_pgetsymbol("no ctx", k)),
+                      c_lookup(std::string("no ctx\x04") + k, k, nullptr, 0));
+            fallbacks += 3;
+        }
+        zo_setlocale(nullptr, nullptr);
+    }
+    unsetenv("LANGUAGE");
+    setlocale(LC_ALL, "C");
+    printf("%lu .mo files: %lu plain, %lu context and %lu plural entries; %lu look up as the C "
+           "library's, %lu refused by import (reported), %lu differ; %lu fallbacks alike\n",
+           files, plain, context, plural, same, refused, differ, fallbacks);
 }
 
 } // namespace
