@@ -110,17 +110,26 @@ const CompareCase compare_cases[] = {
      "import leaves out\n"
      "c.de: warning: no entry for key \"Untranslated\" (t.po:9)\n"
      "c.de: 1 of 3 keys translated (33.3 %), 2 missing, 0 obsolete, 0 format errors\n", 1},
-    {"what a PO template holds that no catalogue can", "t.pot",
+    {"contexts, plural forms and line ends are keys like any other, missing when not there", "t.pot",
      pot("#: a.c:1\nmsgid \"Open\"\nmsgstr \"\"\n\n"
          "msgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"\"\n\n"
          "msgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
          "msgid \"Two\\nlines\"\nmsgstr \"\"\n\n"
          "#~ msgid \"Gone\"\n#~ msgstr \"Weg\"\n"),
      "Open=Offen\n",
-     "t.pot:10: note: context of \"File\" left out: a catalogue has no place for it\n"
-     "t.pot:13: note: plural forms of \"%d file\" left out: a catalogue has no place for it\n"
-     "t.pot:18: note: key \"Two\\x0alines\" left out: no catalogue line can hold it\n"
-     "c.de: 1 of 1 key translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n", 0},
+     "c.de: warning: no entry for key \"menu\\x04File\" (t.pot:10)\n"
+     "c.de: warning: no entry for key \"%d file\" (t.pot:13)\n"
+     "c.de: warning: no entry for key \"Two\\x0alines\" (t.pot:18)\n"
+     "c.de: 1 of 4 keys translated (25.0 %), 3 missing, 0 obsolete, 0 format errors\n", 1},
+    {"a declared catalogue: each form against msgid_plural, the forms against nplurals", "t.pot",
+     pot("msgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"\"\n\n"
+         "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
+         "#, c-format\nmsgid \"%d dir\"\nmsgid_plural \"%d dirs\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n"),
+     "#zolocale escapes\n#plural nplurals=2; plural=(n != 1);\nmenu\\x04File=Datei\n"
+     "%d file\\|%d files=eine Datei\\|%s Dateien\n%d dir\\|%d dirs=%d Ordner\n",
+     "c.de:4: error: form 1: argument 1 is \"%d\" in the key but \"%s\" here\n"
+     "c.de:5: warning: 1 form, and the plural rule has 2: the missing ones show the first\n"
+     "c.de: 3 of 3 keys translated (100.0 %), 0 missing, 0 obsolete, 1 format error\n", 1},
     {"the share is rounded down: never 100 % with a key missing", "t.cat",
      [] {
          std::string t;

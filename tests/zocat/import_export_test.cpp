@@ -687,7 +687,10 @@ TEST_F(ZocatImport, RealCataloguesLookUpAsTheCLibrary)
         std::set<unsigned long> reported; // PO lines import refused
         for (size_t at = 0; (at = r.out.find("in.po:", at)) != std::string::npos; at++)
             reported.insert(strtoul(r.out.c_str() + at + 6, nullptr, 10));
-        ASSERT_EQ(load("app", "xx"), 0);
+        if (int32_t rc = load("app", "xx"); rc != 0) {
+            ADD_FAILURE() << "the imported catalogue does not load: " << rc << "\n" << r.err;
+            continue;
+        }
         bindtextdomain(domain.c_str(), (dir + "/mo").c_str());
         bind_textdomain_codeset(domain.c_str(), "UTF-8");
         files++;
