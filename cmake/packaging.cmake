@@ -102,8 +102,9 @@ set(zo_deps_libzolocale-dev "${zo_lib_pkg} (= ${zo_deb_version})")
 set(zo_desc_libzolocale-dev
 "message catalogues for localised user interfaces (development files)
 The headers, the link library, a pkg-config file, a CMake package
-(find_package(zolocale), target zolocale::zolocale) and the manual pages
-of section 3.")
+(find_package(zolocale), target zolocale::zolocale, the function
+zolocale_add_catalogs that makes catalogues from PO files with zocat
+from zolocale-tools) and the manual pages of section 3.")
 if(TARGET zocat)
   list(APPEND zo_pkgs zolocale-tools)
   set(zo_pkg_zolocale-tools tools utils foreign)

@@ -4,6 +4,9 @@
 **
 **   hello [LOCALE]
 **
+** Without LOCALE the locale comes from the environment, as gettext finds
+** it (LANGUAGE, LC_ALL, LC_MESSAGES, LANG; see zolocale/env.h).
+**
 ** Every text goes through zo_getsymbol, here spelt _(), so that
 ** "zocat extract -k _" finds them all.  The texts are English and serve as
 ** their own keys: without a catalogue for the locale, the program shows
@@ -19,6 +22,7 @@
 #include <stdlib.h>
 
 #include <zolocale.h>
+#include <zolocale/env.h>
 
 #ifndef HELLO_CATALOG_DIR
 #define HELLO_CATALOG_DIR "catalogs"
@@ -26,11 +30,19 @@
 
 #define _(key) zo_getsymbol(key)
 
-/* Load the catalogue of locale; false (and a note on stderr) when there is none. */
+/* Load the catalogue of locale, or of the environment's locale for NULL;
+** false (and a note on stderr) when there is none. */
 static int load(const char *locale)
 {
     const char *dir = getenv("HELLO_CATALOGS");
     zo_setlocale_env(dir != NULL && dir[0] != '\0' ? dir : HELLO_CATALOG_DIR);
+    if (locale == NULL) {
+        if (zo_setlocale_from_environment("hello") == 0)
+            return 1;
+        fputs("hello: no catalogue for the environment's locale: the texts stay in English\n",
+              stderr);
+        return 0;
+    }
     if (zo_setlocale("hello", locale) == 0)
         return 1;
     fprintf(stderr, "hello: no catalogue for %s: the texts stay in English\n", locale);
@@ -51,8 +63,7 @@ static void print_messages(const char *user, int n)
 
 int main(int argc, char **argv)
 {
-    const char *locale = argc > 1 ? argv[1] : "en_US";
-    load(locale);
+    load(argc > 1 ? argv[1] : NULL);
     puts(_("Hello, world!"));
     for (int n = 0; n <= 3; n += n + 1) /* 0, 1 and 3 */
         print_messages("Ada", n);

@@ -40,6 +40,19 @@
 extern "C" {
 #endif
 
+/*
+** ZO_FORMAT_ARG(n): the function returns a printf format that takes the
+** same arguments as its argument n, so that gcc and clang check
+** printf(zo_getsymbol("%d files"), n) against the key's directives, and
+** -Wformat-security takes a literal key without directives as the literal
+** it is.  Empty for other compilers; it changes no symbol and no call.
+*/
+#if defined(__GNUC__)
+#define ZO_FORMAT_ARG(n) __attribute__((format_arg(n)))
+#else
+#define ZO_FORMAT_ARG(n)
+#endif
+
 /* Statuses of zo_setlocale and zo_setlocale_env. */
 #define ZO_EARG   (-5400001) /* a required text is null */
 #define ZO_EOPEN  (-5400002) /* the catalogue file cannot be opened or read */
@@ -83,8 +96,12 @@ ZO_API const char *zo_getlocale(void);
 /* The current locale number, or 0. */
 ZO_API int32_t zo_getlocale_id(void);
 
-/* The translation of key, or key itself when there is none. */
-ZO_API const char *zo_getsymbol(const char *key);
+/*
+** The translation of key, or key itself when there is none.  For a printf
+** format the compiler checks the arguments against key (ZO_FORMAT_ARG), so
+** a translation must take the same ones.
+*/
+ZO_API const char *zo_getsymbol(const char *key) ZO_FORMAT_ARG(1);
 
 /* The catalogue table's functions: hash_pjw and strcmp of the keys. */
 ZO_API uint32_t keyhash(const void *entry);

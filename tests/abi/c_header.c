@@ -2,6 +2,7 @@
 /* The public headers compile as strict C; this program calls a little of each. */
 #include <stdio.h>
 #include <zolocale.h>
+#include <zolocale/env.h>
 
 static int by_int(const void *a, const void *b)
 {
@@ -17,6 +18,8 @@ int main(void)
     if (he_alloc(&arena, &p, 8, 1) != 0)
         return 1;
     he_free(arena);
+    if (zo_setlocale_from_environment(NULL) != ZO_EARG)
+        return 1;
     printf("%d%d%d %u %s\n", v[0], v[1], v[2], (unsigned)hash_pjw("abc"), zo_getsymbol("key"));
     return v[0] == 1 && v[2] == 3 ? 0 : 1;
 }

@@ -161,6 +161,42 @@ TEST_F(ZocatWorkflow, CompareSeveralCataloguesAndFilesItCannotRead)
     EXPECT_EQ(r.status, 2);
 }
 
+TEST_F(ZocatWorkflow, CompareSaysWhenAPoFileStandsWhereACatalogueBelongs)
+{
+    const std::string pot = "# the template\nmsgid \"\"\nmsgstr \"\"\n\nmsgid \"Open\"\nmsgstr \"\"\n";
+    write("app.pot", pot);
+    write("de.po", "\n" + pot.substr(pot.find('\n') + 1) + "msgctxt \"menu\"\nmsgid \"Quit\"\n");
+    write("ctx.po", "msgctxt \"menu\"\nmsgid \"Open\"\nmsgstr \"\xc3\x96" "ffnen\"\n");
+    write("app.de_DE", "Open=\xc3\x96" "ffnen\n");
+    write("msgid.de", "msgid=Nachrichten-ID\n"); // a key that is only the keyword's name
+    struct {
+        const char *args, *out;
+        int status;
+    } cases[] = {
+        {"compare app.pot de.po",
+         "de.po: error: this looks like a PO file, not a catalogue: 'zocat import' makes a "
+         "catalogue of it\n", 2},
+        {"compare app.pot ctx.po",
+         "ctx.po: error: this looks like a PO file, not a catalogue: 'zocat import' makes a "
+         "catalogue of it\n", 2},
+        {"compare app.de_DE app.pot", // the two swapped
+         "app.pot: error: this looks like a PO template, not a catalogue: the template comes "
+         "first\n", 2},
+        {"compare app.pot app.de_DE",
+         "app.de_DE: 1 of 1 key translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n", 0},
+        {"compare app.de_DE msgid.de",
+         "msgid.de:1: warning: key \"msgid\" is not in the template (obsolete or misspelt)\n"
+         "msgid.de: warning: no entry for key \"Open\" (app.de_DE:1)\n"
+         "msgid.de: 0 of 1 key translated (0.0 %), 1 missing, 1 obsolete, 0 format errors\n", 1},
+    };
+    for (const auto &c : cases) {
+        Output r = zocat(c.args);
+        EXPECT_EQ(r.out, c.out) << c.args;
+        EXPECT_EQ(r.err, "") << c.args;
+        EXPECT_EQ(r.status, c.status) << c.args;
+    }
+}
+
 TEST_F(ZocatWorkflow, CompareNotesEachSameValueWhenAsked)
 {
     write("t.cat", "OK=OK\nMenu=Menu\n");
@@ -323,7 +359,7 @@ TEST_F(ZocatWorkflow, PseudoFailures)
     EXPECT_FALSE(fs::exists(dir + "/nodir"));
     // A key whose pseudo-translation no longer fits a line is left out, said so.
     Output r = zocat("pseudo -o out.xx long.cat");
-    EXPECT_EQ(r.err, "long.cat:1: warning: key \"" + std::string(48, 'k') +
+    EXPECT_EQ(r.err, "long.cat:1: warning: key \"" + std::string(80, 'k') +
                          "\"... left out: its pseudo-translation does not fit a line\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(slurp(dir + "/out.xx").find("\nB=[Ɓ~]\n"), std::string::npos);

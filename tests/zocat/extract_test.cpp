@@ -199,18 +199,18 @@ TEST_F(ZocatExtract, ReportsWhatCannotGoOut)
          "both quote characters; left out\n",
          {"'=\""}, {}},
         {"too long for key=key", "zo_getsymbol(\"" + k1500 + "\");", "",
-         "s.c:1: warning: no catalogue line can hold the key \"" + k1500.substr(0, 48) +
+         "s.c:1: warning: no catalogue line can hold the key \"" + k1500.substr(0, 80) +
              "\"...: its line would take 3001 bytes, more than the 2046 of one line; left out\n",
          {k1500}, {}},
         {"too long for any line", "zo_getsymbol(\"" + k2100 + "\");",
-         "s.c:1: warning: no catalogue line can hold the key \"" + k2100.substr(0, 48) +
+         "s.c:1: warning: no catalogue line can hold the key \"" + k2100.substr(0, 80) +
              "\"...: its line would take 2101 bytes, more than the 2046 of one line\n",
-         "s.c:1: warning: no catalogue line can hold the key \"" + k2100.substr(0, 48) +
+         "s.c:1: warning: no catalogue line can hold the key \"" + k2100.substr(0, 80) +
              "\"...: its line would take 4201 bytes, more than the 2046 of one line; left out\n",
          {k2100}, {}},
         {"not UTF-8", "zo_getsymbol(\"a\\xff\");",
-         "s.c:1: warning: key \"a\xff\" is not valid UTF-8 (byte 1); left out of the template\n",
-         "s.c:1: warning: key \"a\xff\" is not valid UTF-8 (byte 1)\n", {}, {"a\xff"}},
+         "s.c:1: warning: key \"a\\xff\" is not valid UTF-8 (byte 1); left out of the template\n",
+         "s.c:1: warning: key \"a\\xff\" is not valid UTF-8 (byte 1)\n", {}, {"a\xff"}},
         {"a bad escape", "zo_getsymbol(\"\\q\");",
          "s.c:1: warning: unknown escape sequence \\q taken as the character itself\n",
          "s.c:1: warning: unknown escape sequence \\q taken as the character itself\n", {"q"}, {"q"}},

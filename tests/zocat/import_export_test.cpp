@@ -251,9 +251,9 @@ const std::string tricky = tricky_catalogue +
 // Bytes that are not UTF-8 (the PO file says charset=UTF-8) go out as escapes.
 const std::string latin1 = "caf\xe9=Caf\xe9 cr\xe8me\n";
 const std::string latin1_reports =
-    "rt.src:27: warning: the key \"caf\xe9\" is not valid UTF-8 (a truncated sequence at byte "
+    "rt.src:27: warning: the key \"caf\\xe9\" is not valid UTF-8 (a truncated sequence at byte "
     "offset 3): its bytes are written as octal escapes\n"
-    "rt.src:27: warning: the value of \"caf\xe9\" is not valid UTF-8 (a truncated sequence at "
+    "rt.src:27: warning: the value of \"caf\\xe9\" is not valid UTF-8 (a truncated sequence at "
     "byte offset 3): its bytes are written as octal escapes\n";
 
 TEST_F(ZocatExport, RoundTripGivesTheSameVisibleEntries)

@@ -164,14 +164,51 @@ void summary(const Run &r)
     unsigned long long total = r.keys->size();
     unsigned long long tenths = total == 0 ? 1000 : r.n.present * 1000ULL / total; /* rounded down */
     printf("%s: %lu of %llu %s translated (%llu.%llu %%), %lu missing, %lu obsolete, %lu format %s\n",
-           r.path, r.n.present, total, plural(total, "key", "keys"), tenths / 10, tenths % 10,
-           r.n.missing, r.n.obsolete, r.n.format_errors,
+           printable(r.path).c_str(), r.n.present, total, plural(total, "key", "keys"),
+           tenths / 10, tenths % 10, r.n.missing, r.n.obsolete, r.n.format_errors,
            plural(r.n.format_errors, "error", "errors"));
 }
 
-/* Compare the catalogue at r.path; false when it cannot be read. */
+/*
+** Whether the file at path is a PO file or template rather than a
+** catalogue: its first line that is neither blank nor a comment starts
+** with the keyword msgid or msgctxt.
+*/
+bool looks_like_po(const char *path)
+{
+    FILE *fp = fopen(path, "rb");
+    if (fp == nullptr)
+        return false; /* reading the catalogue says why */
+    char line[256];
+    bool po = false;
+    while (fgets(line, sizeof line, fp) != nullptr) {
+        const char *p = line + strspn(line, " \t\r\n");
+        if (*p == '\0' || *p == '#')
+            continue;
+        size_t word = strncmp(p, "msgid", 5) == 0 ? 5 : strncmp(p, "msgctxt", 7) == 0 ? 7 : 0;
+        po = word != 0 && (p[word] == ' ' || p[word] == '\t' || p[word] == '"');
+        break;
+    }
+    fclose(fp);
+    return po;
+}
+
+/* The hint for a PO file given where a catalogue belongs. */
+std::string po_hint(const char *path)
+{
+    size_t n = strlen(path);
+    if (n > 4 && strcmp(path + n - 4, ".pot") == 0)
+        return "this looks like a PO template, not a catalogue: the template comes first";
+    return "this looks like a PO file, not a catalogue: 'zocat import' makes a catalogue of it";
+}
+
+/* Compare the catalogue at r.path; false when it cannot be read or is no catalogue. */
 bool compare_catalogue(Run &r)
 {
+    if (looks_like_po(r.path)) {
+        report(r, 0, "error", po_hint(r.path));
+        return false;
+    }
     std::vector<CatEntry> entries;
     if (!read_visible_entries(r.path, &entries))
         return false;
@@ -194,7 +231,9 @@ bool compare_catalogue(Run &r)
     return true;
 }
 
-int run_compare(const Args &a)
+} // namespace
+
+int cmd_compare(const Args &a)
 {
     bool color = use_color(color_option(a), fileno(stdout));
     std::vector<SourceText> keys;
@@ -215,8 +254,7 @@ int run_compare(const Args &a)
     return found ? EXIT_WARNINGS : EXIT_CLEAN;
 }
 
-const Command compare = {
-    "compare",
+const Usage compare_usage = {
     {{"-v", nullptr}, COLOR_OPTIONS[0], COLOR_OPTIONS[1], COLOR_OPTIONS[2], COLOR_OPTIONS[3]},
     2, SIZE_MAX, "[-v] [--color=WHEN] TEMPLATE CATALOGUE...",
     "Compare each CATALOGUE file with TEMPLATE (a PO template, whose name ends\n"
@@ -228,12 +266,4 @@ const Command compare = {
     "Exit status: 0 nothing found, 1 findings, 2 a file cannot be read.\n\n"
     "  -v              also note each value that is the same as the key's text\n"
     "  --color=WHEN    colour the reports: auto (default; not with NO_COLOR set),\n"
-    "                  always or never\n",
-    run_compare};
-
-} // namespace
-
-int cmd_compare(int argc, char **argv)
-{
-    return run_command(compare, argc, argv);
-}
+    "                  always or never\n"};

@@ -110,9 +110,11 @@ po::Message message_of(const CatEntry &e, const char *path, bool is_template, Re
     return m;
 }
 
-int run_export(const Args &a)
+} // namespace
+
+int cmd_export(const Args &a)
 {
-    const char *path = a.pos[0], *output = a.value("-o");
+    const char *path = a.pos[0], *output = output_option(a);
     bool is_template = a.has("--template");
     std::vector<CatEntry> entries;
     if (!read_visible_entries(path, &entries))
@@ -133,8 +135,8 @@ int run_export(const Args &a)
     return rep.count > 0 ? EXIT_WARNINGS : EXIT_CLEAN;
 }
 
-const Command export_command = {
-    "export", {{"-o", "a file"}, {"--locale", "a locale"}, {"--template", nullptr}}, 1, 1,
+const Usage export_usage = {
+    {{"-o", "a file"}, {"--locale", "a locale"}, {"--template", nullptr}}, 1, 1,
     "[-o FILE] [--locale LOCALE] [--template] CATALOGUE",
     "Turn the catalogue file CATALOGUE into a PO file: a header (charset UTF-8,\n"
     "Language from --locale or the file name's suffix, as de_DE in app.de_DE),\n"
@@ -147,12 +149,4 @@ const Command export_command = {
     "                  reports to standard output; default: the PO file to\n"
     "                  standard output, the reports to standard error\n"
     "  --locale LOCALE the Language of the header\n"
-    "  --template      write a template (POT): every translation empty\n",
-    run_export};
-
-} // namespace
-
-int cmd_export(int argc, char **argv)
-{
-    return run_command(export_command, argc, argv);
-}
+    "  --template      write a template (POT): every translation empty\n"};

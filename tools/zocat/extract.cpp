@@ -189,12 +189,14 @@ std::string catalogue_text(const Extraction &ex)
     return t;
 }
 
-int run_extract(const Args &a)
+} // namespace
+
+int cmd_extract(const Args &a)
 {
     std::vector<std::string> names = {"zo_getsymbol"};
     for (const char *k : a.values("-k")) {
         if (!is_identifier(k)) {
-            fprintf(stderr, "zocat extract: -k '%s': a name is a C identifier\n", k);
+            fprintf(stderr, "zocat extract: -k '%s': a name is a C identifier\n", printable(k).c_str());
             return EXIT_ERROR;
         }
         names.push_back(k);
@@ -220,8 +222,7 @@ int run_extract(const Args &a)
     return ex.warnings != 0 ? EXIT_WARNINGS : EXIT_CLEAN;
 }
 
-const Command extract = {
-    "extract",
+const Usage extract_usage = {
     {{"-k", "a name"}, {"-o", "a file"}, {"--catalog", nullptr},
      COLOR_OPTIONS[0], COLOR_OPTIONS[1], COLOR_OPTIONS[2], COLOR_OPTIONS[3]},
     1, SIZE_MAX, "[-k NAME]... [-o FILE] [--catalog] SOURCE...",
@@ -238,12 +239,4 @@ const Command extract = {
     "  -o FILE         write to FILE instead of standard output\n"
     "  --catalog       write key=key catalogue lines instead of a PO template\n"
     "  --color=WHEN    colour the reports: auto (default; not with NO_COLOR set),\n"
-    "                  always or never\n",
-    run_extract};
-
-} // namespace
-
-int cmd_extract(int argc, char **argv)
-{
-    return run_command(extract, argc, argv);
-}
+    "                  always or never\n"};

@@ -66,9 +66,11 @@ void import_one(const po::Message &m, bool fuzzy, Imported *im)
     im->entries.emplace_back(m.msgid, m.msgstr[0]);
 }
 
-int run_import(const Args &a)
+} // namespace
+
+int cmd_import(const Args &a)
 {
-    const char *path = a.pos[0], *output = a.value("-o");
+    const char *path = a.pos[0], *output = output_option(a);
     std::string text;
     if (!read_file(path, &text))
         return EXIT_ERROR;
@@ -88,8 +90,8 @@ int run_import(const Args &a)
     return im.reports.empty() ? EXIT_CLEAN : EXIT_WARNINGS;
 }
 
-const Command import_command = {
-    "import", {{"-o", "a file"}, {"--fuzzy", nullptr}}, 1, 1, "[-o FILE] [--fuzzy] FILE.po",
+const Usage import_usage = {
+    {{"-o", "a file"}, {"--fuzzy", nullptr}}, 1, 1, "[-o FILE] [--fuzzy] FILE.po",
     "Turn a PO file into a catalogue: each translated entry one line, spelt so\n"
     "that loading it gives exactly its msgid and msgstr.  The header and\n"
     "obsolete entries are left out, and so are fuzzy entries unless --fuzzy.\n"
@@ -102,10 +104,7 @@ const Command import_command = {
     "  -o FILE         write the catalogue to FILE (whole or not at all) and the\n"
     "                  reports to standard output; default: the catalogue to\n"
     "                  standard output, the reports to standard error\n"
-    "  --fuzzy         import fuzzy entries too\n",
-    run_import};
-
-} // namespace
+    "  --fuzzy         import fuzzy entries too\n"};
 
 Imported zocat::import_messages(const std::vector<po::Message> &messages, bool fuzzy)
 {
@@ -113,9 +112,4 @@ Imported zocat::import_messages(const std::vector<po::Message> &messages, bool f
     for (const po::Message &m : messages)
         import_one(m, fuzzy, &im);
     return im;
-}
-
-int cmd_import(int argc, char **argv)
-{
-    return run_command(import_command, argc, argv);
 }

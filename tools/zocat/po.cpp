@@ -12,6 +12,7 @@
 #include <map>
 #include <utility>
 
+#include "common.h"
 #include "hex.h"
 #include "utf8.h"
 
@@ -281,7 +282,7 @@ bool Parser::keyword(std::string_view word, bool obsolete, std::string **target)
     } else if (word.substr(0, 7) == "msgstr[") {
         return msgstr_form(word.substr(7), target);
     } else {
-        return fail(lineno_, "unknown keyword '" + std::string(word) + "'");
+        return fail(lineno_, "unknown keyword '" + echoed(word) + "'");
     }
     return true;
 }
@@ -311,7 +312,7 @@ bool Parser::strings(std::string_view s, std::string *target)
 {
     while (!(s = skip_blanks(s)).empty()) {
         if (s.front() != '"')
-            return fail(lineno_, "text after the string: '" + std::string(s) + "'");
+            return fail(lineno_, "text after the string: '" + echoed(s) + "'");
         size_t i = 1;
         for (;;) {
             if (i >= s.size())
