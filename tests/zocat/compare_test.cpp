@@ -8,6 +8,7 @@
 #include <zolocale.h>
 #include <zolocale/format.hpp>
 
+#include "po.h"
 #include "pseudo.h"
 #include "zocat_run.h"
 
@@ -93,6 +94,22 @@ const CompareCase compare_cases[] = {
      "used as a format, printf reads arguments that are not there\n"
      "c.de:2: error: \"%s\" here reads argument 1, which the key does not have\n"
      "c.de: 5 of 5 keys translated (100.0 %), 0 missing, 0 obsolete, 1 format error\n", 1},
+    {"keys that do not read as printf formats are not judged, unless marked c-format", "t.pot",
+     pot("msgid \"%b %e %Y\"\nmsgstr \"\"\n\nmsgid \"%Y-%m-%d %H:%M\"\nmsgstr \"\"\n\n"
+         "msgid \"%<PRIuMAX> bytes\"\nmsgstr \"\"\n\nmsgid \"100%\"\nmsgstr \"\"\n\n"
+         "#, c-format\nmsgid \"%b %Y\"\nmsgstr \"\"\n"),
+     "%b %e %Y=%e. %b %Y\n%Y-%m-%d %H:%M=%d.%m.%Y %H:%M\n%<PRIuMAX> bytes=%<PRIuMAX> Bytes\n"
+     "100%=100 % %s\n%b %Y=%Y %b\n",
+     "c.de:5: error: the key is no valid printf format: \"%b\" is no valid directive\n"
+     "c.de: 5 of 5 keys translated (100.0 %), 0 missing, 0 obsolete, 1 format error\n", 1},
+    {"a translated PO file as the template: fuzzy translations named", "t.po",
+     pot("#, fuzzy\nmsgid \"Fuzzy\"\nmsgstr \"Unscharf\"\n\nmsgid \"Untranslated\"\nmsgstr \"\"\n\n"
+         "msgid \"Done\"\nmsgstr \"Fertig\"\n"),
+     "Done=Fertig\n",
+     "c.de: warning: no entry for key \"Fuzzy\" (t.po:6): its translation there is fuzzy, which "
+     "import leaves out\n"
+     "c.de: warning: no entry for key \"Untranslated\" (t.po:9)\n"
+     "c.de: 1 of 3 keys translated (33.3 %), 2 missing, 0 obsolete, 0 format errors\n", 1},
     {"what a PO template holds that no catalogue can", "t.pot",
      pot("#: a.c:1\nmsgid \"Open\"\nmsgstr \"\"\n\n"
          "msgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"\"\n\n"
@@ -208,6 +225,44 @@ TEST_F(ZocatWorkflow, CompareNotesEachSameValueWhenAsked)
                      "c.de: 2 of 2 keys translated (100.0 %), 0 missing, 0 obsolete, 0 format "
                      "errors\n");
     EXPECT_EQ(r.status, 0) << "same values are no finding";
+}
+
+// Keys that are no printf formats (strftime's, a percent sign, gettext's
+// macro strings) through every command: extract marks none c-format, export
+// writes none fuzzy, import takes every translation, compare finds nothing.
+TEST_F(ZocatWorkflow, KeysThatAreNoFormatsThroughEveryCommand)
+{
+    static const std::pair<const char *, const char *> texts[] = {
+        {"%b %e %Y", "%e. %b %Y"},
+        {"%Y-%m-%d %H:%M", "%d.%m.%Y %H:%M"},
+        {"%a, %d %b %Y", "%a, %d. %b %Y"},
+        {"%<PRIuMAX> bytes", "%<PRIuMAX> Bytes"},
+        {"100%", "100 %"},
+        {"%%d is 5%", "%d ist 5 %"},
+    };
+    std::string source, catalogue;
+    for (const auto &[key, value] : texts) {
+        source += "_(" + zocat::po::quote(key) + ");\n";
+        catalogue += std::string(key) + "=" + value + "\n";
+    }
+    write("s.c", source);
+    write("app.de_DE", catalogue);
+    Output r = zocat("extract -k _ -o app.pot s.c");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(read("app.pot").find("c-format"), std::string::npos) << read("app.pot");
+    r = zocat("export -o de.po app.de_DE");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read("de.po").find("#,"), std::string::npos) << read("de.po");
+    r = zocat("import -o app.back de.po");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(load("app", "back"), 0);
+    for (const auto &[key, value] : texts)
+        EXPECT_STREQ(zo_getsymbol(key), value);
+    r = zocat("compare app.pot app.back");
+    EXPECT_EQ(r.out, "app.back: 6 of 6 keys translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n");
+    EXPECT_EQ(r.status, 0);
 }
 
 // ---- pseudo -------------------------------------------------------------

@@ -91,7 +91,7 @@ TEST_F(ZocatExtract, TemplateOfTheFixtures)
         {"Good morning", {"app.c:15", "app.c:30"}},
         {"Good evening", {"app.c:15"}},
         {"%d files in %s\n", {"app.c:22"}, true},
-        {"Progress: 100%%", {"app.c:23"}},
+        {"Progress: 100%%", {"app.c:23"}, true},
         {"A long text that goes on over two lines", {"app.c:24"}},
         {"Tab\there, quote \" and backslash \\", {"app.c:27"}},
         {"Caf\xc3\xa9 ABC", {"app.c:28"}},
@@ -112,24 +112,26 @@ TEST_F(ZocatExtract, TemplateOfTheFixtures)
 }
 
 // Where xgettext is installed it is the judge: the same keys, each with the
-// same references, on the fixture sources (corners.cpp holds the lexing
-// corners: quotes in character literals, digit separators, splices).
+// same references and the same c-format mark, on the fixture sources
+// (corners.cpp holds the lexing corners: quotes in character literals,
+// digit separators, splices; formats.c keys that are printf formats and
+// keys that are not).
 TEST_F(ZocatExtract, SameKeysAndLinesAsXgettext)
 {
     if (!have_program("xgettext"))
         GTEST_SKIP() << "xgettext is not installed";
-    const std::string sources = "app.c widget.cpp corners.cpp";
+    const std::string sources = "app.c widget.cpp corners.cpp formats.c";
     Output ours = extract("-k _ -k tr " + sources, fixtures);
     Output theirs = run_in(fixtures,
                            "xgettext -k --keyword=zo_getsymbol --keyword=_ --keyword=tr "
                            "--from-code=UTF-8 -L C++ -o - " + sources,
                            dir + "/.xerr");
     ASSERT_EQ(theirs.status, 0) << theirs.err;
-    std::map<std::string, std::vector<std::string>> a, b;
+    std::map<std::string, PoEntry> a, b;
     for (const PoEntry &e : po_entries(ours.out))
-        a[e.msgid] = e.refs;
+        a[e.msgid] = e;
     for (const PoEntry &e : po_entries(theirs.out))
-        b[e.msgid] = e.refs;
+        b[e.msgid] = e;
     EXPECT_EQ(a, b);
     EXPECT_FALSE(a.empty());
 }
