@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "internal.h"
+#include "catindex.h"
 #include "zolocale.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)

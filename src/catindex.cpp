@@ -8,8 +8,8 @@
 ** walk finds for it, the newest of equal keys, so a lookup through it and a
 ** lookup through the chains return the same entry.  It answers for one
 ** table (ZoIndex.table) as long as nothing links or unlinks a symbol of that
-** table: hsAddSym and hsDelSym then mark it stale (zo_index_touch), and
-** lookups go back to the chains.
+** table: the catalogue watches the table (hs_watch), hsAddSym and hsDelSym
+** make the symbol table forget it, and lookups go back to the chains.
 **
 ** Its memory is an anonymous mapping, not malloc: the arena heap stays the
 ** only user of malloc and free, with one call per arena block as before.
@@ -19,7 +19,7 @@
 #include <string.h>
 #include <sys/mman.h>
 
-#include "internal.h"
+#include "catindex.h"
 #include "zolocale/hash.h"
 #include "zolocale/locale.h"
 

@@ -13,8 +13,12 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "catparse.h"
-#include "internal.h"
+#include "catload.h"
+#include "catparse/catparse.h"
+#include "catparse_fast.h"
+#include "check.h"
+#include "hash_internal.h"
+#include "heap_fit.h"
 #include "zolocale/hash.h"
 #include "zolocale/locale.h"
 
@@ -59,24 +63,6 @@ static int refill(Cutter *c)
     return 0;
 }
 
-/* Index of the first line feed of the span bytes at s, or span. */
-static inline size_t find_lf(const char *s, size_t span)
-{
-#if ZO_BLOCK_SCAN
-    for (size_t i = 0; i < span; i += ZO_SCAN_STEP) {
-        uint64_t hit = zo_hits_eq(s + i, '\n');
-        if (hit != 0) {
-            size_t at = i + (static_cast<size_t>(__builtin_ctzll(hit)) >> ZO_SCAN_BITS);
-            return at < span ? at : span;
-        }
-    }
-    return span;
-#else
-    const char *lf = static_cast<const char *>(memchr(s, '\n', span));
-    return lf != nullptr ? static_cast<size_t>(lf - s) : span;
-#endif
-}
-
 /*
 ** The next piece: up to and including the next line feed, at most
 ** ZO_LINE_LIMIT - 1 bytes, or what is left before the end of the file.
@@ -85,57 +71,17 @@ static inline size_t find_lf(const char *s, size_t span)
 static long next_piece(Cutter *c, char **piece)
 {
     for (;;) {
-        size_t avail = c->end - c->pos;
-        size_t most = ZO_LINE_LIMIT - 1;
-        size_t span = avail < most ? avail : most;
-        size_t lf = find_lf(chunk + c->pos, span);
-        size_t len = 0;
-        if (lf < span)
-            len = lf + 1;
-        else if (avail >= most || (c->eof && avail > 0))
-            len = span; /* a full piece, or the last one without a line feed */
-        else if (c->eof)
-            return 0;
+        size_t len = zo_cut_piece(chunk + c->pos, c->end - c->pos, c->eof);
         if (len > 0) {
             *piece = chunk + c->pos;
             c->pos += len;
             return static_cast<long>(len);
         }
+        if (c->eof)
+            return 0;
         if (refill(c) != 0)
             return -1;
     }
-}
-
-/*
-** hash_pjw of the key's keylen bytes: the value keyhash gives the entry.
-** Only the last 8 bytes count, so the length saves the walk to the NUL.
-*/
-static uint32_t key_hash(const char *key, size_t keylen)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(key);
-    if (keylen > 8) {
-        p += keylen - 8;
-        keylen = 8;
-    }
-    uint32_t h = 0;
-    for (size_t i = 0; i < keylen; i++)
-        h = (h << 4) + p[i];
-    return h;
-}
-
-/*
-** hsAddSym with the chain already known: the link goes to the chain's
-** head, in front of any older entry with the same key.
-*/
-static void link_entry(SymTab *tabp, SymLink *lp, uint32_t chain)
-{
-    SymLink **head = tabp->bucket + chain;
-    lp->next = *head;
-    lp->pprev = head;
-    if (*head != nullptr)
-        (*head)->pprev = &lp->next;
-    *head = lp;
-    tabp->nSyms++;
 }
 
 /*
@@ -147,7 +93,7 @@ static void link_entry(SymTab *tabp, SymLink *lp, uint32_t chain)
 static int32_t add_entry(SymTab *tabp, const ZoLine *ln)
 {
     size_t used = sizeof(MsgEntry) + ln->keylen + 1 + ln->valuelen + 1;
-    size_t nb = (used + HE_ROUNDING - 1) / HE_ROUNDING * HE_ROUNDING;
+    size_t nb = he_round_up(used);
     char *piece = static_cast<char *>(he_fit_take(&fit, static_cast<uint32_t>(sizeof(SymLink) + nb)));
     if (piece == nullptr)
         return ZO_ENOMEM;
@@ -167,15 +113,16 @@ static int32_t add_entry(SymTab *tabp, const ZoLine *ln)
     value[ln->valuelen] = '\0';
     e->key = key;
     e->value = value;
-    uint32_t chain = key_hash(ln->key, ln->keylen) % ZO_CATALOG_CHAINS;
-    link_entry(tabp, reinterpret_cast<SymLink *>(piece), chain);
+    /* keyhash's chain, from the length already known */
+    uint32_t chain = hash_pjw_n(ln->key, ln->keylen) % ZO_CATALOG_CHAINS;
+    hs_link_head(tabp, reinterpret_cast<SymLink *>(piece), chain);
     return 0;
 }
 
 /* The smallest piece add_entry asks for: a one-byte key, an empty value. */
 static uint32_t least_piece(void)
 {
-    size_t nb = (sizeof(MsgEntry) + 3 + HE_ROUNDING - 1) / HE_ROUNDING * HE_ROUNDING;
+    size_t nb = he_round_up(sizeof(MsgEntry) + 3);
     return static_cast<uint32_t>(sizeof(SymLink) + nb);
 }
 

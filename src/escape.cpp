@@ -8,7 +8,7 @@
 
 #include <string.h>
 
-#include "internal.h"
+#include "check.h"
 
 #define ESC_NONNULL(x) ZO_NONNULL_IN("escape", __func__, x)
 

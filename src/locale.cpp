@@ -13,7 +13,9 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "internal.h"
+#include "catindex.h"
+#include "catload.h"
+#include "hash_internal.h"
 #include "zolocale/hash.h"
 #include "zolocale/heap.h"
 #include "zolocale/locale.h"
@@ -55,6 +57,7 @@ static void unload(void)
     gbZOLocale.arena = nullptr;
     gbZOLocale.table = nullptr;
     zo_index_release(&zo_catindex);
+    hs_watch(nullptr);
     memset(gbZOLocale.name, 0, sizeof gbZOLocale.name);
 }
 
@@ -88,6 +91,12 @@ extern "C" int32_t zo_setlocale(const char *catalog, const char *locale)
         tabp->hp = &gbZOLocale.arena; /* never the address of our local */
         arena = nullptr;
         zo_index_install(tabp);
+        /*
+        ** Watched while it has an index: so the watched table is always
+        ** the indexed one or none, and one comparison tells a lookup that
+        ** the index is there and still valid.
+        */
+        hs_watch(zo_catindex.table);
         strncpy(gbZOLocale.name, locale, sizeof gbZOLocale.name - 1);
         gbZOLocale.name[sizeof gbZOLocale.name - 1] = '\0';
         gbZOLocale.id = locale_id(locale);
@@ -125,23 +134,24 @@ extern "C" const char *zo_getsymbol(const char *key)
     if (gbZOLocale.table == nullptr || key == nullptr)
         return key;
     const SymTab *tabp = gbZOLocale.table;
-    if (tabp == zo_catindex.table) { /* an index, still valid, for this table */
+    if (hs_watching(tabp)) { /* an index, still valid, for this table */
         const MsgEntry *e = zo_index_find(&zo_catindex, key);
         return e != nullptr ? e->value : key;
     }
     /*
     ** The lookup hsFindSym makes in the catalogue's table, with its two
-    ** functions written in (the loader makes every catalogue table with
-    ** keyhash and keycmp): the same chain, the same order, the same entry
-    ** found.  A first byte that differs needs no strcmp.
+    ** functions written in for speed (the loader makes every catalogue
+    ** table with keyhash and keycmp, and calls through them cost a lookup
+    ** dearly): the same chain, the same walk, the same entry found.  A
+    ** first byte that differs needs no strcmp.  The catalogue tests compare
+    ** its answers with hsFindSym's, with and without the index.
     */
     uint32_t chain = hash_pjw(key) % static_cast<uint32_t>(tabp->nBuckets);
-    for (const SymLink *lp = tabp->bucket[chain]; lp != nullptr; lp = lp->next) {
-        const MsgEntry *e = reinterpret_cast<const MsgEntry *>(lp + 1);
-        if (e->key[0] == key[0] && strcmp(key, e->key) == 0)
-            return e->value;
-    }
-    return key;
+    SymLink *lp = hs_walk(tabp->bucket[chain], [=](const void *payload) {
+        const char *k = static_cast<const MsgEntry *>(payload)->key;
+        return k[0] == key[0] && strcmp(key, k) == 0;
+    });
+    return lp != nullptr ? static_cast<const MsgEntry *>(hs_payload_of(lp))->value : key;
 }
 
 extern "C" uint32_t keyhash(const void *entry)

@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: MIT
-/* Catalogue line parser: one line in, its key and value (or why not) out. */
-#include "catparse.h"
+/*
+** Catalogue line parser: one piece in, its key and value (or why not) out;
+** and the cutter that makes the pieces.
+*/
+#include "catparse/catparse.h"
 
 #include <string.h>
+
+#include "catparse_fast.h"
+#include "scan.h"
 
 namespace {
 
@@ -66,6 +72,18 @@ inline ZoLineKind parse(const char *line, ZoLine *out, Find find, ValueLen value
 }
 
 } // namespace
+
+extern "C" size_t zo_cut_piece(const char *buf, size_t avail, int at_eof)
+{
+    size_t most = ZO_LINE_LIMIT - 1;
+    size_t span = avail < most ? avail : most;
+    const char *lf = static_cast<const char *>(memchr(buf, '\n', span));
+    if (lf != nullptr)
+        return static_cast<size_t>(lf - buf) + 1;
+    if (avail >= most || at_eof)
+        return span; /* a full piece, or the last one without a line feed */
+    return 0;
+}
 
 extern "C" enum ZoLineKind zo_parse_line(const char *line, ZoLine *out)
 {
