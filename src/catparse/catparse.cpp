@@ -131,7 +131,13 @@ extern "C" enum ZoHeadKind zo_head_line(const char *line, size_t len, const char
 extern "C" enum ZoLineKind zo_parse_declared(const char *line, size_t len, ZoDeclLine *out,
                                              size_t *where)
 {
-    const char *end = line + declared_text(line, len);
+    return zo_parse_declared_text(line, declared_text(line, len), out, where);
+}
+
+extern "C" enum ZoLineKind zo_parse_declared_text(const char *line, size_t len, ZoDeclLine *out,
+                                                  size_t *where)
+{
+    const char *end = line + len;
     if (line < end && line[0] == '#')
         return ZO_LINE_COMMENT;
     const char *p = line;
@@ -170,14 +176,25 @@ extern "C" enum ZoLineKind zo_parse_declared(const char *line, size_t len, ZoDec
         value++;
         valuelen = static_cast<size_t>(close - value);
     } else {
-        const char *stop = value;
-        while (stop < end && *stop != '\r' && *stop != '\n')
-            stop++;
-        valuelen = static_cast<size_t>(stop - value);
+        /* up to a CR: the text holds no LF (one line) and no NUL (cut) */
+        const char *cr = static_cast<const char *>(memchr(value, '\r', static_cast<size_t>(end - value)));
+        valuelen = static_cast<size_t>((cr != nullptr ? cr : end) - value);
     }
 
     ZoEscapeScan k, v;
     size_t bad = 0;
+    const char *last = value + valuelen;
+    if (memchr(key, '\\', static_cast<size_t>(last - key)) == nullptr) {
+        /* no backslash from the key's start to the value's end: nothing to decode */
+        out->key = key;
+        out->keylen = out->keysize = keylen;
+        out->plural = nullptr;
+        out->plurallen = out->pluralsize = 0;
+        out->value = value;
+        out->valuelen = out->valuesize = valuelen;
+        out->forms = 1;
+        return ZO_LINE_ENTRY;
+    }
     if (zo_escape_scan(key, keylen, &k, &bad) != ZO_ESCAPE_OK) {
         if (where != nullptr)
             *where = static_cast<size_t>(key - line) + bad;
