@@ -103,6 +103,18 @@ const CheckCase check_cases[] = {
      "t.cat:6: warning: value is not valid UTF-8: a continuation byte without a lead byte at "
      "byte offset 0\n"
      "t.cat: 7 entries, 0 skipped, 0 duplicates, 7 warnings\n", 1},
+    {"a declared file: bad escapes, the plural rule, duplicates after decoding",
+     "#zolocale escapes\n#plural nplurals=3; plural=n==1 ? 0 : 1 +;\n#plural nplurals=2; plural=n!=1;\n"
+     "A\\q=b\nB=c\\x0\nC=d\n\\x43=e\n\"x=y\nfile\\|files=a\\|b\nlong=" + std::string(3000, 'v') + "\n",
+     "t.cat:2: warning: malformed plural rule \"nplurals=3; plural=n==1 ? 0 : 1 +;\" (the plural "
+     "expression is malformed): lookups pick forms by n != 1\n"
+     "t.cat:3: warning: a second #plural line, which is a comment: the rule of line 2 counts\n"
+     "t.cat:4: warning: line skipped: malformed escape \"\\\\q\" at byte 2\n"
+     "t.cat:5: warning: line skipped: malformed escape \"\\\\x0\\x0a\" at byte 4\n"
+     "t.cat:7: warning: key \"C\" defined again; this entry hides the one on line 6\n"
+     "t.cat:6: note: the earlier definition of \"C\" is here\n"
+     "t.cat:8: warning: line skipped: unclosed quote in the key\n"
+     "t.cat: 4 entries, 3 skipped, 1 duplicate, 6 warnings\n", 1},
 };
 
 TEST_F(Zocat, CheckReportsWhatTheLoaderMakesOfEachLine)

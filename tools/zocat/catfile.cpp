@@ -13,9 +13,7 @@
 
 namespace zocat {
 
-namespace {
-
-bool read_path(const char *path, std::string *text)
+bool read_catalogue_text(const char *path, std::string *text)
 {
     FILE *fp = fopen(path, "rb");
     if (fp == nullptr) {
@@ -30,6 +28,12 @@ bool read_path(const char *path, std::string *text)
     return ok;
 }
 
+namespace {
+
+std::string decoded(const char *span, size_t len, size_t size);
+
+} // namespace
+
 void each_piece(const std::string &text, const std::function<void(const char *buf, size_t n)> &piece)
 {
     char buf[ZO_LINE_BUFFER];
@@ -39,6 +43,8 @@ void each_piece(const std::string &text, const std::function<void(const char *bu
         piece(buf, n);
     }
 }
+
+namespace {
 
 std::string decoded(const char *span, size_t len, size_t size)
 {
@@ -53,7 +59,7 @@ std::string decoded(const char *span, size_t len, size_t size)
 bool for_each_piece(const char *path, const std::function<void(const char *buf, size_t n)> &piece)
 {
     std::string text;
-    if (!read_path(path, &text))
+    if (!read_catalogue_text(path, &text))
         return false;
     each_piece(text, piece);
     return true;
@@ -115,7 +121,7 @@ CatEntry decoded_entry(const ZoDeclLine &d, unsigned long line)
 bool read_visible_entries(const char *path, std::vector<CatEntry> *out, CatInfo *info)
 {
     std::string text;
-    if (!read_path(path, &text))
+    if (!read_catalogue_text(path, &text))
         return false;
     CatInfo own;
     CatInfo &in = info != nullptr ? *info : own;

@@ -27,6 +27,12 @@ namespace zocat {
 */
 bool for_each_piece(const char *path, const std::function<void(const char *buf, size_t n)> &piece);
 
+/* The bytes of the file at path; false, after saying why on stderr, when it cannot be read. */
+bool read_catalogue_text(const char *path, std::string *text);
+
+/* The pieces of a plain file's text, as for_each_piece gives them. */
+void each_piece(const std::string &text, const std::function<void(const char *buf, size_t n)> &piece);
+
 /* One entry of a catalogue file. */
 struct CatEntry {
     std::string key;    /* what lookups use: the msgid, "context\x04msgid" with a context */
