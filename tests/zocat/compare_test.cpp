@@ -421,12 +421,15 @@ TEST_F(ZocatWorkflow, PseudoFailures)
         EXPECT_EQ(r.status, f.status) << f.args;
     }
     EXPECT_FALSE(fs::exists(dir + "/nodir"));
-    // A key whose pseudo-translation no longer fits a line is left out, said so.
+    // A key whose pseudo-translation no longer fits a plain line makes a
+    // declared catalogue, which reads lines whole.
     Output r = zocat("pseudo -o out.xx long.cat");
-    EXPECT_EQ(r.err, "long.cat:1: warning: key \"" + std::string(80, 'k') +
-                         "\"... left out: its pseudo-translation does not fit a line\n");
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(slurp(dir + "/out.xx").rfind("#zolocale escapes\n", 0), 0u);
     EXPECT_NE(slurp(dir + "/out.xx").find("\nB=[Ɓ~]\n"), std::string::npos);
+    ASSERT_EQ(load("out", "xx"), 0);
+    EXPECT_EQ(translations().size(), 2u);
     size_t files = 0;
     for (const auto &e : fs::directory_iterator(dir))
         files += e.path().filename().string().find("out.xx") != std::string::npos;
