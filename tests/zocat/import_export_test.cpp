@@ -642,7 +642,8 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
 // entry, context and plural form (n from 0 to 1000 and larger n up to
 // 10^6), and the same fallbacks for a key, a context and a plural the file
 // lacks.  Only an entry import reports as refused (unsafe as a printf
-// format) may differ.  ZOCAT_MO_COUNT (0: all), ZOCAT_MO_MAX_BYTES and
+// format, or bytes not valid in the charset, where the C library passes
+// them on unconverted) may differ.  ZOCAT_MO_COUNT (0: all), ZOCAT_MO_MAX_BYTES and
 // ZOCAT_MO_FILE choose the files as above.
 TEST_F(ZocatImport, RealCataloguesLookUpAsTheCLibrary)
 {
@@ -664,7 +665,7 @@ TEST_F(ZocatImport, RealCataloguesLookUpAsTheCLibrary)
     for (unsigned long n : {1001ul, 1011ul, 1021ul, 10000ul, 12345ul, 100000ul, 100001ul, 1000000ul})
         ns.push_back(n);
     unsigned long files = 0, plain = 0, context = 0, plural = 0, refused = 0, same = 0, differ = 0;
-    unsigned long fallbacks = 0;
+    unsigned long fallbacks = 0, unfaithful = 0;
     for (size_t f = 0; f < mos.size(); f++) {
         const std::string &mo = mos[f];
         SCOPED_TRACE(mo);
@@ -707,6 +708,13 @@ TEST_F(ZocatImport, RealCataloguesLookUpAsTheCLibrary)
             std::string joined = m.has_msgctxt ? m.msgctxt + '\x04' + m.msgid : m.msgid;
             const char *ctx = m.has_msgctxt ? m.msgctxt.c_str() : nullptr, *key = m.msgid.c_str();
             (m.has_plural ? plural : m.has_msgctxt ? context : plain)++;
+            // msgunfmt drops bytes not valid in the charset it assumes for
+            // a .mo without one, which the C library passes on as they are:
+            // such an entry of its PO file is not the .mo's.
+            if (!m.has_plural && c_lookup(joined, key, nullptr, 0) != m.msgstr[0]) {
+                unfaithful++;
+                continue;
+            }
             bool ok = true;
             auto ours = [&](const char *pl, unsigned long n) -> std::string {
                 if (pl == nullptr)
@@ -720,8 +728,8 @@ TEST_F(ZocatImport, RealCataloguesLookUpAsTheCLibrary)
                                    c_lookup(joined, key, m.msgid_plural.c_str(), n);
             if (ok)
                 same++;
-            else if (reported.count(m.line) != 0)
-                refused++;
+            else if (reported.count(m.line) != 0 || (!m.fault.empty() && reported.count(m.fault_line) != 0))
+                refused++; // unsafe as a format, or bytes not valid in the charset
             else {
                 differ++;
                 ADD_FAILURE() << "differs from the C library: " << testing::PrintToString(joined);
@@ -742,8 +750,9 @@ TEST_F(ZocatImport, RealCataloguesLookUpAsTheCLibrary)
     unsetenv("LANGUAGE");
     setlocale(LC_ALL, "C");
     printf("%lu .mo files: %lu plain, %lu context and %lu plural entries; %lu look up as the C "
-           "library's, %lu refused by import (reported), %lu differ; %lu fallbacks alike\n",
-           files, plain, context, plural, same, refused, differ, fallbacks);
+           "library's, %lu refused by import (reported), %lu differ, %lu not msgunfmt's text; "
+           "%lu fallbacks alike\n",
+           files, plain, context, plural, same, refused, differ, unfaithful, fallbacks);
 }
 
 } // namespace
