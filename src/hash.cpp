@@ -11,9 +11,13 @@
 #include <stddef.h>
 #include <string.h>
 
-#include "internal.h"
+#include "check.h"
+#include "hash_internal.h"
+#include "heap_block.h"
 #include "zolocale/hash.h"
 #include "zolocale/sort.h"
+
+const SymTab *hs_watched; /* null until a table is watched */
 
 static inline SymLink *link_of(void *isym)
 {
@@ -22,7 +26,14 @@ static inline SymLink *link_of(void *isym)
 
 static inline void *payload_of(SymLink *lp)
 {
-    return reinterpret_cast<char *>(lp) + sizeof(SymLink);
+    return hs_payload_of(lp);
+}
+
+/* A change to tabp: if it is the watched table, it is watched no more. */
+static inline void changed(const SymTab *tabp)
+{
+    if (tabp == hs_watched)
+        hs_watched = nullptr;
 }
 
 /* The chain heads, allocated to nBuckets entries with the header. */
@@ -56,7 +67,7 @@ extern "C" SymTab *hsMakeTab(HeBlock **hp, int32_t nBuckets, HsHashFn hash_funct
     tabp->nSyms = 0;
     tabp->hash_function = hash_function;
     tabp->cmp_function = cmp_function;
-    zo_index_touch(tabp);
+    changed(tabp); /* a table made where the watched one was is another table */
     return tabp; /* chain heads are null from the zero fill */
 }
 
@@ -75,16 +86,8 @@ extern "C" void *hsAddSym(SymTab *tabp, void *isym)
 {
     HS_NONNULL(tabp);
     HS_NONNULL(isym);
-    zo_index_touch(tabp);
-    SymLink *lp = link_of(isym);
-    SymLink **head = heads(tabp) + chain_of(tabp, isym);
-    /* New links go to the chain's head: O(1), and they hide older equals. */
-    lp->next = *head;
-    lp->pprev = head;
-    if (*head != nullptr)
-        (*head)->pprev = &lp->next;
-    *head = lp;
-    tabp->nSyms++;
+    changed(tabp);
+    hs_link_head(tabp, link_of(isym), chain_of(tabp, isym));
     return isym;
 }
 
@@ -92,7 +95,7 @@ extern "C" void hsDelSym(SymTab *tabp, void *isym)
 {
     HS_NONNULL(tabp);
     HS_NONNULL(isym);
-    zo_index_touch(tabp);
+    changed(tabp);
     SymLink *lp = link_of(isym);
     *lp->pprev = lp->next;
     if (lp->next != nullptr)
@@ -104,10 +107,10 @@ extern "C" void *hsFindSym(SymTab *tabp, void *sym)
 {
     HS_NONNULL(tabp);
     HS_NONNULL(sym);
-    for (SymLink *lp = heads(tabp)[chain_of(tabp, sym)]; lp != nullptr; lp = lp->next)
-        if (tabp->cmp_function(sym, payload_of(lp)) == 0)
-            return payload_of(lp);
-    return nullptr;
+    HsCmpFn cmp = tabp->cmp_function;
+    SymLink *lp = hs_walk(heads(tabp)[chain_of(tabp, sym)],
+                          [=](const void *payload) { return cmp(sym, payload) == 0; });
+    return lp != nullptr ? payload_of(lp) : nullptr;
 }
 
 extern "C" void *hsNextSym(SymTab *tabp, void *i_last)
@@ -115,10 +118,10 @@ extern "C" void *hsNextSym(SymTab *tabp, void *i_last)
     HS_NONNULL(tabp);
     HS_NONNULL(i_last);
     /* Each later symbol of the chain is compared with i_last itself. */
-    for (SymLink *lp = link_of(i_last)->next; lp != nullptr; lp = lp->next)
-        if (tabp->cmp_function(i_last, payload_of(lp)) == 0)
-            return payload_of(lp);
-    return nullptr;
+    HsCmpFn cmp = tabp->cmp_function;
+    SymLink *lp = hs_walk(link_of(i_last)->next,
+                          [=](const void *payload) { return cmp(i_last, payload) == 0; });
+    return lp != nullptr ? payload_of(lp) : nullptr;
 }
 
 extern "C" void hsFreeSym(SymTab *, void *) {}
@@ -127,25 +130,7 @@ extern "C" void hsDropTab(SymTab *) {}
 
 extern "C" uint32_t hash_pjw(const char *s)
 {
-    /*
-    ** h = h * 16 + byte, kept to 32 bits: 8 shifts of 4 bits push every
-    ** earlier byte out, so only the last 8 bytes can affect the result.
-    ** For a text of 8 bytes or more the value is their weighted sum, each
-    ** byte shifted by 4 bits for every byte after it; written out, the
-    ** eight terms do not wait on one another as the loop's steps do.
-    */
-    size_t n = strlen(s);
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
-    if (n >= 8) {
-        p += n - 8;
-        return (uint32_t(p[0]) << 28) + (uint32_t(p[1]) << 24) + (uint32_t(p[2]) << 20) +
-               (uint32_t(p[3]) << 16) + (uint32_t(p[4]) << 12) + (uint32_t(p[5]) << 8) +
-               (uint32_t(p[6]) << 4) + uint32_t(p[7]);
-    }
-    uint32_t h = 0;
-    for (; *p != 0; p++)
-        h = (h << 4) + *p;
-    return h;
+    return hash_pjw_n(s, strlen(s));
 }
 
 extern "C" uint32_t hash_add(const char *s)

@@ -24,7 +24,7 @@
 
 #include <string.h>
 
-#include "internal.h"
+#include "check.h"
 
 #define PL_ASSERT(expr) ZO_CHECK_IN("plural", __func__, expr)
 #define PL_NONNULL(x) ZO_NONNULL_IN("plural", __func__, x)

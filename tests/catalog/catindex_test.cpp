@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,8 +18,8 @@
 
 #include "alloc_shim.h"
 #include "catalog_dir.h"
+#include "catindex.h"
 #include "index_probe.h"
-#include "internal.h"
 #include "zolocale.h"
 
 namespace {
@@ -450,29 +451,54 @@ void PrintTo(const LoadedCase &c, std::ostream *os)
 class CatalogLoadedIndexAgainstChains : public ::testing::TestWithParam<LoadedCase> {
 protected:
     CatalogDir dir_;
+
+    // Load lines in the case's shape.
+    void load(const Lines &lines)
+    {
+        std::string file;
+        for (const auto &kv : lines)
+            file += GetParam().shape->line(kv.first, kv.second);
+        dir_.write("app", "de_DE", file);
+        ASSERT_EQ(zo_setlocale("app", "de_DE"), 0);
+    }
+
+    // How many keys and near misses zo_getsymbol answers unlike hsFindSym.
+    static long differences(const Lines &lines)
+    {
+        long differ = 0;
+        for (const auto &kv : lines) {
+            std::vector<std::string> keys = near_misses(kv.first);
+            keys.push_back(kv.first);
+            for (const std::string &k : keys) {
+                std::unique_ptr<char[]> key = exact_copy(k);
+                const MsgEntry *e = find(gbZOLocale.table, key.get());
+                if (zo_getsymbol(key.get()) != (e != nullptr ? e->value : key.get()))
+                    differ++;
+            }
+        }
+        return differ;
+    }
 };
 
 TEST_P(CatalogLoadedIndexAgainstChains, EveryKeyAndNearMissAnswersAlike)
 {
     Lines lines = GetParam().lines->lines();
-    std::string file;
-    for (const auto &kv : lines)
-        file += GetParam().shape->line(kv.first, kv.second);
-    dir_.write("app", "de_DE", file);
-    ASSERT_EQ(zo_setlocale("app", "de_DE"), 0);
+    ASSERT_NO_FATAL_FAILURE(load(lines));
     ASSERT_TRUE(answered_by_index(lines.back().first.c_str()));
-    long differ = 0;
-    for (const auto &kv : lines) {
-        std::vector<std::string> keys = near_misses(kv.first);
-        keys.push_back(kv.first);
-        for (const std::string &k : keys) {
-            std::unique_ptr<char[]> key = exact_copy(k);
-            const MsgEntry *e = find(gbZOLocale.table, key.get());
-            if (zo_getsymbol(key.get()) != (e != nullptr ? e->value : key.get()))
-                differ++;
-        }
-    }
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(differences(lines), 0);
+}
+
+// Below the index's size zo_getsymbol walks the chain itself, with the
+// catalogue's hash and comparison written in: the newest lines of the same
+// files, too few for an index, must answer every key and near miss as
+// hsFindSym does.
+TEST_P(CatalogLoadedIndexAgainstChains, ChainWalkWithoutIndexAnswersAlike)
+{
+    Lines all = GetParam().lines->lines();
+    Lines lines(all.end() - std::min<long>(long(all.size()), ZO_INDEX_MIN_ENTRIES - 1), all.end());
+    ASSERT_NO_FATAL_FAILURE(load(lines));
+    ASSERT_FALSE(answered_by_index(lines.back().first.c_str()));
+    EXPECT_EQ(differences(lines), 0);
 }
 
 const DiffCase loaded_lines[] = {

@@ -2,9 +2,12 @@
 // The loader's two fast line readers against the line parser: the piece
 // parser must give zo_parse_line's result for every line, and the one-pass
 // reader of usual lines must cut exactly the piece a line-by-line read
-// gets and parse it as zo_parse_line does, or decline.
+// gets and parse it as zo_parse_line does, or decline.  And the cutter
+// against that line-by-line read: the same pieces, however the bytes come.
+#include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "catparse.h"
+#include "catparse_fast.h"
+#include "scan.h"
 
 namespace {
 
@@ -55,7 +60,7 @@ struct Placed {
     Placed(const std::string &s, size_t shift)
         : buf(shift + s.size() + 1 + ZO_PIECE_SLACK + 16, '=')
     {
-        memcpy(buf.data() + shift, s.data(), s.size());
+        std::copy(s.begin(), s.end(), buf.begin() + long(shift));
         buf[shift + s.size()] = '\0';
         for (size_t i = shift + s.size() + 1; i < buf.size(); i += 3)
             buf[i] = '\n';
@@ -121,6 +126,76 @@ TEST(CatalogUsualLine, CutsTheFirstPieceAndParsesItAsTheLineParser)
 #if ZO_BLOCK_SCAN
     EXPECT_GT(taken, 100) << "usual lines should be taken";
 #endif
+}
+
+// The pieces of a line-by-line read of text: fgets with the limit 2047, the
+// length of each from the last NUL fgets stored (a NUL can be in the text).
+std::vector<std::string> fgets_pieces(const std::string &text)
+{
+    std::vector<std::string> out;
+    if (text.empty())
+        return out;
+    FILE *fp = fmemopen(const_cast<char *>(text.data()), text.size(), "rb");
+    if (fp == nullptr)
+        return out;
+    char buf[ZO_LINE_BUFFER];
+    while (!feof(fp)) {
+        memset(buf, 0xff, sizeof buf);
+        if (fgets(buf, ZO_LINE_LIMIT, fp) == nullptr)
+            break;
+        size_t i = ZO_LINE_LIMIT - 1;
+        while (buf[i] != '\0')
+            i--;
+        out.emplace_back(buf, i);
+    }
+    fclose(fp);
+    return out;
+}
+
+// Texts around the piece limit (2046 bytes) and the line ends.
+std::vector<std::string> cutter_texts()
+{
+    const size_t most = ZO_LINE_LIMIT - 1;
+    std::vector<std::string> texts = {"", "\n", "\n\n", "k=v", "k=v\n", "k=v\r\nx=y",
+                                      std::string("a\0b\nc", 5), std::string("\0\0\n", 3)};
+    for (size_t len : {most - 2, most - 1, most, most + 1, 2 * most - 1, 2 * most, 2 * most + 1,
+                       3 * most + 7}) {
+        texts.push_back(std::string(len, 'x'));
+        texts.push_back(std::string(len, 'x') + "\n");
+        texts.push_back(std::string(len, 'x') + "\nk=v\n");
+        texts.push_back("k=v\n" + std::string(len, 'x') + "\r\n" + std::string(len / 3, 'y'));
+    }
+    for (const std::string &s : random_lines(2, 300))
+        texts.push_back(s + s + s);
+    return texts;
+}
+
+TEST(Cutter, CutsThePiecesOfALineByLineRead)
+{
+    for (const std::string &text : cutter_texts()) {
+        std::vector<std::string> got;
+        for (size_t at = 0, n; (n = zo_cut_piece(text.data() + at, text.size() - at, 1)) > 0; at += n)
+            got.push_back(text.substr(at, n));
+        EXPECT_EQ(got, fgets_pieces(text)) << testing::PrintToString(text.substr(0, 40));
+    }
+}
+
+// Before the end of the file the cutter either cuts the piece it would cut
+// with all the bytes there, or asks for more: never a shorter piece.
+TEST(Cutter, AsksForMoreOrCutsTheSamePiece)
+{
+    for (const std::string &text : cutter_texts()) {
+        size_t whole = zo_cut_piece(text.data(), text.size(), 1);
+        // Past the piece limit more bytes change nothing.
+        size_t last = std::min(text.size(), size_t(ZO_LINE_LIMIT));
+        for (size_t avail = 0; avail <= last; avail++) {
+            size_t n = zo_cut_piece(text.data(), avail, 0);
+            if (n != 0) {
+                ASSERT_EQ(n, whole) << testing::PrintToString(text.substr(0, 40)) << " " << avail;
+            }
+        }
+        EXPECT_EQ(zo_cut_piece(text.data(), 0, 1), 0u);
+    }
 }
 
 } // namespace

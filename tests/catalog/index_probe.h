@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "internal.h"
+#include "catindex.h"
 #include "zolocale.h"
 
 namespace {

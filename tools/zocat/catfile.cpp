@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Reading a catalogue file: its entries, as the loader reads them (see catfile.h).
+// A catalogue file read as the loader reads it (see catfile.h).
 #include "catfile.h"
 
 #include <errno.h>
@@ -13,39 +13,41 @@
 
 namespace zocat {
 
-namespace {
-
-/* Every entry of the file in order, hidden ones included. */
-bool read_entries(FILE *fp, std::vector<CatEntry> *out)
-{
-    static char buf[ZO_LINE_BUFFER];
-    unsigned long line = 1;
-    size_t n;
-    errno = 0;
-    while (!feof(fp) && read_piece(fp, buf, &n)) { /* the loader's loop */
-        ZoLine ln;
-        if (zo_parse_line(buf, &ln) == ZO_LINE_ENTRY)
-            out->push_back({std::string(ln.key, ln.keylen), std::string(ln.value, ln.valuelen), line});
-        if (buf[n - 1] == '\n')
-            line++;
-    }
-    return !ferror(fp);
-}
-
-} // namespace
-
-bool read_visible_entries(const char *path, std::vector<CatEntry> *out)
+bool for_each_piece(const char *path, const std::function<void(const char *buf, size_t n)> &piece)
 {
     FILE *fp = fopen(path, "rb");
     if (fp == nullptr) {
         print_file_error(path, "cannot open", errno);
         return false;
     }
-    std::vector<CatEntry> all;
-    bool ok = read_entries(fp, &all);
+    std::string text;
+    errno = 0;
+    bool ok = read_stream(fp, &text);
     if (!ok)
         print_file_error(path, "cannot read", errno);
     fclose(fp);
+    if (!ok)
+        return false;
+    char buf[ZO_LINE_BUFFER];
+    for (size_t at = 0, n; (n = zo_cut_piece(text.data() + at, text.size() - at, 1)) > 0; at += n) {
+        memcpy(buf, text.data() + at, n);
+        buf[n] = '\0';
+        piece(buf, n);
+    }
+    return true;
+}
+
+bool read_visible_entries(const char *path, std::vector<CatEntry> *out)
+{
+    std::vector<CatEntry> all; /* every entry in order, hidden ones included */
+    unsigned long line = 1;
+    bool ok = for_each_piece(path, [&](const char *buf, size_t n) {
+        ZoLine ln;
+        if (zo_parse_line(buf, &ln) == ZO_LINE_ENTRY)
+            all.push_back({std::string(ln.key, ln.keylen), std::string(ln.value, ln.valuelen), line});
+        if (buf[n - 1] == '\n')
+            line++;
+    });
     if (!ok)
         return false;
     std::unordered_map<std::string, size_t> last; /* key: index of its last entry */

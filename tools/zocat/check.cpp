@@ -6,13 +6,13 @@
 ** keys and values that are not UTF-8, and lines that load but most likely
 ** not as their author meant.
 */
-#include <errno.h>
 #include <string.h>
 
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "catfile.h"
 #include "catparse.h"
 #include "commands.h"
 #include "common.h"
@@ -179,30 +179,14 @@ void check_piece(CheckFile &fc, const char *buf, size_t n)
 
 void check_file(const char *name, Totals &tot, bool quiet, bool color)
 {
-    static char buf[ZO_LINE_BUFFER];
     tot.files++;
-    FILE *fp = fopen(name, "rb");
-    if (fp == nullptr) {
-        print_file_error(name, "cannot open", errno);
+    CheckFile fc(name, &tot, quiet, color);
+    if (!for_each_piece(name, [&](const char *buf, size_t n) { check_piece(fc, buf, n); })) {
         tot.unreadable++;
         return;
     }
-    CheckFile fc(name, &tot, quiet, color);
-    size_t n;
-    errno = 0;
-    while (!feof(fp)) { /* exactly the loader's loop */
-        if (!read_piece(fp, buf, &n))
-            break;
-        check_piece(fc, buf, n);
-    }
-    int err = errno;
     if (fc.midline)
         end_line(fc); /* the last line, without a line feed */
-    if (ferror(fp)) {
-        print_file_error(name, "cannot read", err);
-        tot.unreadable++;
-    }
-    fclose(fp);
 }
 
 } // namespace

@@ -282,20 +282,14 @@ void print_diag(FILE *out, bool color, const char *file, unsigned long line, con
 
 /* ---- Files ------------------------------------------------------------- */
 
-/*
-** The buffer is first filled with a byte other than NUL, so that the last
-** NUL in it is the one fgets stored after the piece.
-*/
-bool read_piece(FILE *fp, char *buf, size_t *n)
+bool read_stream(FILE *fp, std::string *text)
 {
-    memset(buf, 0xff, ZO_LINE_BUFFER);
-    if (fgets(buf, ZO_LINE_LIMIT, fp) == nullptr)
-        return false;
-    size_t i = ZO_LINE_LIMIT - 1; /* the furthest place fgets stores its NUL */
-    while (buf[i] != '\0')
-        i--;
-    *n = i;
-    return true;
+    text->clear();
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
+        text->append(buf, n);
+    return ferror(fp) == 0;
 }
 
 bool read_file(const char *path, std::string *text)
@@ -306,12 +300,7 @@ bool read_file(const char *path, std::string *text)
         print_file_error(path, "cannot open", errno);
         return false;
     }
-    text->clear();
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
-        text->append(buf, n);
-    bool ok = ferror(fp) == 0;
+    bool ok = read_stream(fp, text);
     if (!ok)
         print_file_error(path, "cannot read", errno);
     if (!is_stdin)

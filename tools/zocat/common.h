@@ -134,12 +134,8 @@ void print_diag(FILE *out, bool color, const char *file, unsigned long line, con
 
 /* ---- Files ------------------------------------------------------------- */
 
-/*
-** The loader's read: fgets with its limit into a buffer of ZO_LINE_BUFFER
-** bytes.  *n is the number of bytes read, which strlen cannot tell once a
-** NUL byte is among them.  False at the end of the file or on an error.
-*/
-bool read_piece(FILE *fp, char *buf, size_t *n);
+/* The rest of the open stream fp into *text; false (errno set) on a read error. */
+bool read_stream(FILE *fp, std::string *text);
 
 /* The whole of file path ("-": standard input) into *text; on failure say why on stderr. */
 bool read_file(const char *path, std::string *text);

@@ -1,62 +1,22 @@
 /* SPDX-License-Identifier: MIT */
 /*
-** The catalogue line parser, shared by the loader and the catalogue tool.
-** It is compiled into the library hidden and linked into the tool from the
-** same source, so both always read a file the same way.
+** Byte searches a block at a time, for the catalogue's parser and loader.
+**
+** Rules of the unit:
+**  1. A search reads whole blocks: up to ZO_SCAN_STEP - 1 bytes past the
+**     byte it stops at, so its caller keeps that many readable bytes
+**     after the text (the loader's chunk and pieces have ZO_PIECE_SLACK).
+**  2. Where no block search is built (ZO_BLOCK_SCAN 0), callers use the C
+**     library's searches instead, with the same results.
+**  3. Private to the library's sources: the catalogue tool and the public
+**     headers never include it (it pulls in the SIMD intrinsics).
 */
-#ifndef ZOLOCALE_CATPARSE_H
-#define ZOLOCALE_CATPARSE_H
+#ifndef ZOLOCALE_SCAN_H
+#define ZOLOCALE_SCAN_H
 
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
-
-#ifdef __cplusplus
-extern "C" {
-#endif
-
-/* What one line (one read of at most 2046 bytes) turned out to be. */
-enum ZoLineKind {
-    ZO_LINE_ENTRY,          /* a usable key and value */
-    ZO_LINE_COMMENT,        /* first byte '#' */
-    ZO_LINE_BLANK,          /* nothing but white space */
-    ZO_LINE_NO_SEPARATOR,   /* unquoted key without '=' */
-    ZO_LINE_EMPTY_KEY,      /* '=' first, or two like quotes with nothing between */
-    ZO_LINE_KEY_UNCLOSED,   /* quoted key without its closing quote */
-    ZO_LINE_NO_SEPARATOR_AFTER_KEY, /* no '=' after a closed quoted key */
-    ZO_LINE_VALUE_UNCLOSED  /* quoted value without its closing quote */
-};
-
-/* Where the key and value of an entry line stand in the line (not copied). */
-typedef struct ZoLine {
-    const char *key;
-    size_t keylen;
-    const char *value;
-    size_t valuelen;
-} ZoLine;
-
-/* White space as the C locale classifies it, whatever locale is set. */
-static inline int zo_is_space(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-/* The two quote characters of keys and values. */
-static inline int zo_is_quote(char c)
-{
-    return c == '"' || c == '\'';
-}
-
-/* Number of bytes one read of a catalogue line takes at most, and its limit. */
-#define ZO_LINE_BUFFER 2048
-#define ZO_LINE_LIMIT (ZO_LINE_BUFFER - 1)
-
-/*
-** Parse the NUL-terminated line; for ZO_LINE_ENTRY fill *out.  Pure: the
-** line is only read.  Hidden: not part of the library's interface.
-*/
-__attribute__((visibility("hidden"))) enum ZoLineKind zo_parse_line(const char *line,
-                                                                    ZoLine *out);
 
 /*
 ** Byte searches a block of ZO_SCAN_STEP bytes at a time: with SSE2 on
@@ -164,32 +124,4 @@ static inline size_t zo_first_of(const char *s, unsigned char a, unsigned char b
 }
 #endif
 
-/* Readable bytes a line given to zo_parse_piece needs after its first NUL. */
-#define ZO_PIECE_SLACK 16
-
-/*
-** zo_parse_line with the same result and the same *out, found in one pass
-** over the usual line (an unquoted key and an unquoted value).  Whole
-** blocks are read at a time: the ZO_PIECE_SLACK bytes after the line's
-** first NUL must be readable.
-*/
-__attribute__((visibility("hidden"))) enum ZoLineKind zo_parse_piece(const char *line,
-                                                                     ZoLine *out);
-
-/*
-** The usual line at the start of text, cut and parsed in one pass: a key
-** that starts at its first byte and is not quoted, "=", a value that is
-** not quoted, then a line feed or a carriage return and a line feed.
-** Returns the line's length up to and including its line feed, with *out
-** filled as zo_parse_line fills it for that line; or 0, *out untouched,
-** when text does not start with such a line (or a NUL comes first).  Like
-** zo_parse_piece it reads past the byte it stops at: ZO_PIECE_SLACK bytes
-** after text's first NUL must be readable.
-*/
-__attribute__((visibility("hidden"))) size_t zo_parse_usual(const char *text, ZoLine *out);
-
-#ifdef __cplusplus
-}
-#endif
-
-#endif /* ZOLOCALE_CATPARSE_H */
+#endif /* ZOLOCALE_SCAN_H */

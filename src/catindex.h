@@ -1,0 +1,112 @@
+/* SPDX-License-Identifier: MIT */
+/*
+** The catalogue's lookup index (catindex.cpp): open addressing over a hash
+** of the whole key, beside the chains of one catalogue table.  It maps each
+** distinct key to the entry that the chain walk finds for it (the newest of
+** equal keys), so both ways of looking up return the same entry.
+**
+** Rules of the unit:
+**  1. An index answers for the table it was built from, as long as that
+**     table is unchanged: the catalogue registers its table with the
+**     symbol table (hs_watch) and asks before each use (hs_watching).
+**  2. Its memory is an anonymous mapping, not malloc: the arena heap stays
+**     the only user of malloc and free.  Without a mapping there is no
+**     index, and the chains answer.
+**  3. Lookups only read it; builds, installs and releases run one at a
+**     time, as loads do.
+**  4. Hidden; it reads tables through the public record only, so the tests
+**     can build it on tables of their own.
+*/
+#ifndef ZOLOCALE_CATINDEX_H
+#define ZOLOCALE_CATINDEX_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "zolocale/hash.h"
+#include "zolocale/locale.h"
+
+/* One slot: the key's index hash and its entry; entry null when empty. */
+struct ZoIndexSlot {
+    uint32_t hash;
+    const MsgEntry *entry;
+};
+
+struct ZoIndex {
+    const SymTab *table;        /* the table it was built from; null: none */
+    ZoIndexSlot *slots;         /* mask + 1 slots, at most half of them used */
+    size_t mask;                /* slots - 1; the slot count is a power of 2 */
+    size_t bytes;               /* size of the mapping that holds the slots,
+                                   which may be more than they need */
+};
+
+/*
+** The current catalogue's index, in zero-filled static storage (no index
+** until a load builds one).  Written only by loads and unloads; lookups
+** only read it.
+*/
+__attribute__((visibility("hidden"))) extern ZoIndex zo_catindex;
+
+/*
+** Catalogues with fewer entries are left to the chains: below about 800
+** entries (chains of 4 links on average) a walk is as fast as hashing the
+** whole key, and the index would cost memory for nothing.  A build may set
+** another value to measure where the index starts to pay (BENCHMARKS.md).
+*/
+#ifndef ZO_INDEX_MIN_ENTRIES
+#define ZO_INDEX_MIN_ENTRIES 800
+#endif
+
+/*
+** Whether the NUL-terminated text k is context (clen bytes), the byte
+** 0x04, then key: compared in pieces, never reading past k's NUL.
+*/
+static inline bool zo_key_is_ctx(const char *k, const char *context, size_t clen,
+                                 const char *key)
+{
+    return strncmp(k, context, clen) == 0 && k[clen] == '\x04' && strcmp(k + clen + 1, key) == 0;
+}
+
+extern "C" {
+/* The index's hash of the n bytes at key. */
+__attribute__((visibility("hidden"))) uint32_t zo_index_hash(const char *key, size_t n);
+
+/*
+** zo_index_hash of the text context, the byte 0x04, key (clen and klen
+** bytes), without joining them.
+*/
+__attribute__((visibility("hidden"))) uint32_t zo_index_hash_ctx(const char *context,
+                                                                 size_t clen, const char *key,
+                                                                 size_t klen);
+
+/*
+** Build into *ix an index of the catalogue table tabp (its entries are
+** MsgEntry records hashed by keyhash), replacing what *ix held (all zero:
+** nothing) and reusing its memory when that fits.  0, or -1 when no
+** memory can be had; *ix then holds nothing.
+*/
+__attribute__((visibility("hidden"))) int zo_index_build(ZoIndex *ix, const SymTab *tabp);
+
+/* Give back the memory of *ix and leave it holding no index. */
+__attribute__((visibility("hidden"))) void zo_index_release(ZoIndex *ix);
+
+/* The entry of key in the index *ix, which holds one; null when none. */
+__attribute__((visibility("hidden"))) const MsgEntry *zo_index_find(const ZoIndex *ix,
+                                                                   const char *key);
+
+/* The entry of "context\x04key" in *ix, which holds an index; null when none. */
+__attribute__((visibility("hidden"))) const MsgEntry *
+zo_index_find_ctx(const ZoIndex *ix, const char *context, const char *key);
+
+/*
+** Replace the current catalogue's index with one for tabp, the table just
+** installed; small tables and a failed allocation get none.  Every entry
+** of tabp must be one the loader carved (zo_read_catalog), its value right
+** behind its key's NUL: the key lengths are taken from that.  The caller
+** then watches zo_catindex.table (tabp, or null when there is no index).
+*/
+__attribute__((visibility("hidden"))) void zo_index_install(const SymTab *tabp);
+}
+
+#endif /* ZOLOCALE_CATINDEX_H */

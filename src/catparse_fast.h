@@ -1,0 +1,52 @@
+/* SPDX-License-Identifier: MIT */
+/*
+** The catalogue parser's one-pass forms, for the loader: the same results
+** as zo_parse_line (catparse/catparse.h), found a block at a time.
+**
+** Rules of the unit:
+**  1. Each form gives exactly zo_parse_line's result and *out, or declines
+**     (zo_parse_usual); the parser tests hold them to that.
+**  2. They read past the byte they stop at: ZO_PIECE_SLACK bytes after
+**     the text's first NUL must be readable.
+**  3. Private to the library's sources, hidden in the library.
+*/
+#ifndef ZOLOCALE_CATPARSE_FAST_H
+#define ZOLOCALE_CATPARSE_FAST_H
+
+#include <stddef.h>
+
+#include "catparse/catparse.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Readable bytes a line given to zo_parse_piece needs after its first NUL. */
+#define ZO_PIECE_SLACK 16
+
+/*
+** zo_parse_line with the same result and the same *out, found in one pass
+** over the usual line (an unquoted key and an unquoted value).  Whole
+** blocks are read at a time: the ZO_PIECE_SLACK bytes after the line's
+** first NUL must be readable.
+*/
+__attribute__((visibility("hidden"))) enum ZoLineKind zo_parse_piece(const char *line,
+                                                                     ZoLine *out);
+
+/*
+** The usual line at the start of text, cut and parsed in one pass: a key
+** that starts at its first byte and is not quoted, "=", a value that is
+** not quoted, then a line feed or a carriage return and a line feed.
+** Returns the line's length up to and including its line feed, with *out
+** filled as zo_parse_line fills it for that line; or 0, *out untouched,
+** when text does not start with such a line (or a NUL comes first).  Like
+** zo_parse_piece it reads past the byte it stops at: ZO_PIECE_SLACK bytes
+** after text's first NUL must be readable.
+*/
+__attribute__((visibility("hidden"))) size_t zo_parse_usual(const char *text, ZoLine *out);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZOLOCALE_CATPARSE_FAST_H */
