@@ -175,6 +175,7 @@ TEST_F(ZocatExtract, PluralsAndContexts)
         {"%d recent file", {"plurals.cpp:25"}, true, "Menu", "%d recent files", 2},
         {"Started", {"plurals.cpp:27"}},
         {"Empty context", {"plurals.cpp:28"}, false, ""},
+        {"%s done", {"plurals.cpp:29"}, true, "Status"},
     };
     EXPECT_EQ(po_entries(r.out), want);
 }
@@ -188,13 +189,14 @@ TEST_F(ZocatExtract, PluralsAndContextsAsXgettext)
     std::string keywords;
     for (const char *k : {"N_:1,2", "P_:1c,2", "NP_:1c,2,3", "log_text:3", "zo_getsymbol", "zo_pgetsymbol:1c,2", "zo_ngetsymbol:1,2",
                           "zo_npgetsymbol:1c,2,3", "tr", "tr_ctx:1c,2", "tr_n:1,2", "tr_nctx:1c,2,3",
-                          "tr_format", "tr_format_n:1,2", "tr_snprintf:3", "tr_snprintf_n:3,4"})
+                          "tr_format", "tr_format_ctx:1c,2", "tr_format_n:1,2", "tr_format_nctx:1c,2,3",
+                          "tr_snprintf:3", "tr_vsnprintf:3", "tr_snprintf_n:3,4", "tr_vsnprintf_n:3,4"})
         keywords += " --keyword="s + k;
     Output theirs = run_in(fixtures, "xgettext -k " + keywords + " --from-code=UTF-8 -L C++ -o - plurals.cpp",
                            dir + "/.xerr");
     ASSERT_EQ(theirs.status, 0) << theirs.err;
     EXPECT_EQ(by_id(ours.out), by_id(theirs.out));
-    EXPECT_EQ(by_id(ours.out).size(), 15u);
+    EXPECT_EQ(by_id(ours.out).size(), 16u);
 }
 
 // The catalogue of key=key lines loads back through the library as every

@@ -245,7 +245,8 @@ std::string catalogue_text(const Extraction &ex)
 static const char *const default_keywords[] = {
     "zo_getsymbol", "zo_pgetsymbol:1c,2", "zo_ngetsymbol:1,2", "zo_npgetsymbol:1c,2,3",
     "tr", "tr_ctx:1c,2", "tr_n:1,2", "tr_nctx:1c,2,3",
-    "tr_format", "tr_format_n:1,2", "tr_snprintf:3", "tr_snprintf_n:3,4",
+    "tr_format", "tr_format_ctx:1c,2", "tr_format_n:1,2", "tr_format_nctx:1c,2,3",
+    "tr_snprintf:3", "tr_vsnprintf:3", "tr_snprintf_n:3,4", "tr_vsnprintf_n:3,4",
 };
 
 int cmd_extract(const Args &a)
@@ -310,4 +311,5 @@ const Usage extract_usage = {
     "                  always or never\n"
     "\nKnown without -k: zo_getsymbol, zo_pgetsymbol:1c,2, zo_ngetsymbol:1,2,\n"
     "zo_npgetsymbol:1c,2,3, tr, tr_ctx:1c,2, tr_n:1,2, tr_nctx:1c,2,3, tr_format,\n"
-    "tr_format_n:1,2, tr_snprintf:3, tr_snprintf_n:3,4.\n"};
+    "tr_format_ctx:1c,2, tr_format_n:1,2, tr_format_nctx:1c,2,3, tr_snprintf:3,\n"
+    "tr_vsnprintf:3, tr_snprintf_n:3,4, tr_vsnprintf_n:3,4.\n"};
