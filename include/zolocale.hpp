@@ -60,7 +60,10 @@
 //     translation cannot make it read arguments that were never passed.
 //     The compiler checks the arguments against the key: tr and
 //     tr_format carry format_arg, so printf(zo::tr("%d files"), "eight")
-//     is warned about as printf("%d files", "eight") would be.
+//     is warned about as printf("%d files", "eight") would be.  The calls
+//     with a count (tr_format_n, tr_snprintf_n) print the plural's
+//     arguments, so each form is checked against the plural, as msgfmt -c
+//     checks them; a form may read only the first of them ("one day").
 //  8. The catalogue calls share the process-wide state of the C calls and
 //     its rules: one thread at a time, and a translation stays valid until
 //     the next successful load or unload.
