@@ -1174,19 +1174,19 @@ inline const char *checked_form(const char *key, const char *plural, unsigned lo
 }
 
 // vsnprintf with tr_format_n(key, plural, n) as the format.
-__attribute__((format(printf, 4, 0))) inline int tr_vsnprintf_n(char *buf, std::size_t size, const char *key,
-                                                                const char *plural, unsigned long n,
-                                                                std::va_list ap) noexcept
+__attribute__((format(printf, 3, 0))) __attribute__((format(printf, 4, 0))) inline int
+tr_vsnprintf_n(char *buf, std::size_t size, const char *key, const char *plural, unsigned long n,
+               std::va_list ap) noexcept
 {
     return std::vsnprintf(buf, size, tr_format_n(key, plural, n), ap);
 }
 
 // snprintf of the plural form for n (tr_format_n): the translated printf
 // with a count.  The compiler checks the arguments against plural, which
-// carries every directive; key may read fewer ("one file").
-__attribute__((format(printf, 4, 6))) inline int tr_snprintf_n(char *buf, std::size_t size, const char *key,
-                                                               const char *plural, unsigned long n,
-                                                               ...) noexcept
+// carries every directive, and key as a format only: it may read fewer
+// arguments ("one file").
+__attribute__((format(printf, 3, 0))) __attribute__((format(printf, 4, 6))) inline int
+tr_snprintf_n(char *buf, std::size_t size, const char *key, const char *plural, unsigned long n, ...) noexcept
 {
     std::va_list ap;
     va_start(ap, n);
