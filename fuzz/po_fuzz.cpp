@@ -3,10 +3,12 @@
 //
 // The input is read as a PO file.  When the reader refuses it, the error
 // must name a line of the input.  When it accepts it:
-//  - every entry is either imported or reported: nothing is dropped
-//    without a word but the header, obsolete and (here never) fuzzy ones;
+//  - every entry is either imported, reported or counted as untranslated:
+//    nothing is dropped without a word but the header, obsolete and (here
+//    never) fuzzy ones;
 //  - an entry whose texts need nothing special (no line end, NUL or quote,
-//    short) is imported;
+//    short, valid in the charset, safe as a printf format) is imported;
+//  - no imported value makes printf read other arguments than its key's;
 //  - the catalogue import writes, loaded by the library, gives for every
 //    imported entry exactly its msgstr, and has no other keys;
 //  - what the writer makes of the entries reads back to the same entries
@@ -21,9 +23,12 @@
 #include <string>
 #include <vector>
 
+#include <zolocale/format.hpp>
+
 #include "fuzz_support.h"
 #include "import.h"
 #include "po.h"
+#include "cformat.h"
 #include "zolocale.h"
 
 using zocat::po::Message;
@@ -42,18 +47,38 @@ static bool plain(const std::string &s)
 // Load the catalogue and compare it with what import says it wrote.
 static void check_import(const std::vector<Message> &messages)
 {
-    zocat::Imported im = zocat::import_messages(messages, true);
+    zocat::ImportOptions options;
+    options.fuzzy = true;
+    zocat::Imported im = zocat::import_messages(messages, options);
     size_t eligible = 0;
+    std::map<std::string, const Message *> by_key;
     for (const Message &m : messages) {
+        eligible += m.is_header() && !m.fault.empty(); // reported too
         if (m.is_header() || m.obsolete)
             continue;
         eligible++;
+        if (!m.has_msgctxt)
+            by_key[m.msgid] = &m;
+        std::string why;
+        bool fits = m.has_flag("no-c-format") ||
+                    (m.has_flag("c-format") ? zo::format::compatible(m.msgid, m.msgstr[0])
+                                            : !zocat::taken_for_format(m.msgid) ||
+                                                  !zocat::can_misread(m.msgid, m.msgstr[0], &why));
         if (!m.has_msgctxt && !m.has_plural && !m.msgid.empty() && !m.msgstr[0].empty() &&
-            plain(m.msgid) && plain(m.msgstr[0]))
+            plain(m.msgid) && plain(m.msgstr[0]) && m.fault.empty() && fits)
             FUZZ_CHECK(std::count(im.entries.begin(), im.entries.end(),
                                   std::make_pair(m.msgid, m.msgstr[0])) == 1);
     }
-    FUZZ_CHECK(im.entries.size() + im.reports.size() == eligible);
+    FUZZ_CHECK(im.entries.size() + im.reports.size() + im.untranslated == eligible);
+    for (const auto &[key, value] : im.entries) {
+        const Message *m = by_key[key];
+        FUZZ_CHECK(m != nullptr && m->fault.empty());
+        std::string why;
+        if (m->has_flag("c-format"))
+            FUZZ_CHECK(zo::format::compatible(key, value));
+        else if (!m->has_flag("no-c-format") && zocat::taken_for_format(key))
+            FUZZ_CHECK(!zocat::can_misread(key, value, &why));
+    }
 
     fuzz_write_catalogue(im.catalogue);
     FUZZ_CHECK(zo_setlocale("fz", "xx") == 0);
@@ -93,15 +118,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<Message> messages;
     zocat::po::Error err;
     if (!zocat::po::read(text, &messages, &err)) {
-        unsigned long lines = 1 + static_cast<unsigned long>(std::count(text.begin(), text.end(), '\n'));
+        // Lines end with LF, or with CR in a text without a single LF.
+        char eol = text.find('\n') == std::string::npos ? '\r' : '\n';
+        unsigned long lines = 1 + static_cast<unsigned long>(std::count(text.begin(), text.end(), eol));
         FUZZ_CHECK(err.line >= 1 && err.line <= lines);
         FUZZ_CHECK(!err.text.empty());
         return 0;
     }
     check_import(messages);
     std::string charset;
-    if (!messages.empty() && messages[0].is_header())
-        charset = zocat::po::header_charset(messages[0].msgstr[0]);
+    for (const Message &m : messages)
+        if (m.is_header() && !m.msgstr.empty())
+            charset = zocat::po::header_charset(m.msgstr[0]);
     if (charset.empty() || strcasecmp(charset.c_str(), "UTF-8") == 0)
         check_round_trip(messages);
     return 0;

@@ -142,7 +142,6 @@ protected:
 
     std::string dir;
 
-private:
     // The shell command that runs zocat with args.
     static std::string zocat_line(const std::string &args)
     {

@@ -8,6 +8,7 @@
 #include <zolocale.h>
 #include <zolocale/format.hpp>
 
+#include "po.h"
 #include "pseudo.h"
 #include "zocat_run.h"
 
@@ -93,6 +94,22 @@ const CompareCase compare_cases[] = {
      "used as a format, printf reads arguments that are not there\n"
      "c.de:2: error: \"%s\" here reads argument 1, which the key does not have\n"
      "c.de: 5 of 5 keys translated (100.0 %), 0 missing, 0 obsolete, 1 format error\n", 1},
+    {"keys that do not read as printf formats are not judged, unless marked c-format", "t.pot",
+     pot("msgid \"%b %e %Y\"\nmsgstr \"\"\n\nmsgid \"%Y-%m-%d %H:%M\"\nmsgstr \"\"\n\n"
+         "msgid \"%<PRIuMAX> bytes\"\nmsgstr \"\"\n\nmsgid \"100%\"\nmsgstr \"\"\n\n"
+         "#, c-format\nmsgid \"%b %Y\"\nmsgstr \"\"\n"),
+     "%b %e %Y=%e. %b %Y\n%Y-%m-%d %H:%M=%d.%m.%Y %H:%M\n%<PRIuMAX> bytes=%<PRIuMAX> Bytes\n"
+     "100%=100 % %s\n%b %Y=%Y %b\n",
+     "c.de:5: error: the key is no valid printf format: \"%b\" is no valid directive\n"
+     "c.de: 5 of 5 keys translated (100.0 %), 0 missing, 0 obsolete, 1 format error\n", 1},
+    {"a translated PO file as the template: fuzzy translations named", "t.po",
+     pot("#, fuzzy\nmsgid \"Fuzzy\"\nmsgstr \"Unscharf\"\n\nmsgid \"Untranslated\"\nmsgstr \"\"\n\n"
+         "msgid \"Done\"\nmsgstr \"Fertig\"\n"),
+     "Done=Fertig\n",
+     "c.de: warning: no entry for key \"Fuzzy\" (t.po:6): its translation there is fuzzy, which "
+     "import leaves out\n"
+     "c.de: warning: no entry for key \"Untranslated\" (t.po:9)\n"
+     "c.de: 1 of 3 keys translated (33.3 %), 2 missing, 0 obsolete, 0 format errors\n", 1},
     {"what a PO template holds that no catalogue can", "t.pot",
      pot("#: a.c:1\nmsgid \"Open\"\nmsgstr \"\"\n\n"
          "msgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"\"\n\n"
@@ -161,6 +178,42 @@ TEST_F(ZocatWorkflow, CompareSeveralCataloguesAndFilesItCannotRead)
     EXPECT_EQ(r.status, 2);
 }
 
+TEST_F(ZocatWorkflow, CompareSaysWhenAPoFileStandsWhereACatalogueBelongs)
+{
+    const std::string pot = "# the template\nmsgid \"\"\nmsgstr \"\"\n\nmsgid \"Open\"\nmsgstr \"\"\n";
+    write("app.pot", pot);
+    write("de.po", "\n" + pot.substr(pot.find('\n') + 1) + "msgctxt \"menu\"\nmsgid \"Quit\"\n");
+    write("ctx.po", "msgctxt \"menu\"\nmsgid \"Open\"\nmsgstr \"\xc3\x96" "ffnen\"\n");
+    write("app.de_DE", "Open=\xc3\x96" "ffnen\n");
+    write("msgid.de", "msgid=Nachrichten-ID\n"); // a key that is only the keyword's name
+    struct {
+        const char *args, *out;
+        int status;
+    } cases[] = {
+        {"compare app.pot de.po",
+         "de.po: error: this looks like a PO file, not a catalogue: 'zocat import' makes a "
+         "catalogue of it\n", 2},
+        {"compare app.pot ctx.po",
+         "ctx.po: error: this looks like a PO file, not a catalogue: 'zocat import' makes a "
+         "catalogue of it\n", 2},
+        {"compare app.de_DE app.pot", // the two swapped
+         "app.pot: error: this looks like a PO template, not a catalogue: the template comes "
+         "first\n", 2},
+        {"compare app.pot app.de_DE",
+         "app.de_DE: 1 of 1 key translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n", 0},
+        {"compare app.de_DE msgid.de",
+         "msgid.de:1: warning: key \"msgid\" is not in the template (obsolete or misspelt)\n"
+         "msgid.de: warning: no entry for key \"Open\" (app.de_DE:1)\n"
+         "msgid.de: 0 of 1 key translated (0.0 %), 1 missing, 1 obsolete, 0 format errors\n", 1},
+    };
+    for (const auto &c : cases) {
+        Output r = zocat(c.args);
+        EXPECT_EQ(r.out, c.out) << c.args;
+        EXPECT_EQ(r.err, "") << c.args;
+        EXPECT_EQ(r.status, c.status) << c.args;
+    }
+}
+
 TEST_F(ZocatWorkflow, CompareNotesEachSameValueWhenAsked)
 {
     write("t.cat", "OK=OK\nMenu=Menu\n");
@@ -172,6 +225,44 @@ TEST_F(ZocatWorkflow, CompareNotesEachSameValueWhenAsked)
                      "c.de: 2 of 2 keys translated (100.0 %), 0 missing, 0 obsolete, 0 format "
                      "errors\n");
     EXPECT_EQ(r.status, 0) << "same values are no finding";
+}
+
+// Keys that are no printf formats (strftime's, a percent sign, gettext's
+// macro strings) through every command: extract marks none c-format, export
+// writes none fuzzy, import takes every translation, compare finds nothing.
+TEST_F(ZocatWorkflow, KeysThatAreNoFormatsThroughEveryCommand)
+{
+    static const std::pair<const char *, const char *> texts[] = {
+        {"%b %e %Y", "%e. %b %Y"},
+        {"%Y-%m-%d %H:%M", "%d.%m.%Y %H:%M"},
+        {"%a, %d %b %Y", "%a, %d. %b %Y"},
+        {"%<PRIuMAX> bytes", "%<PRIuMAX> Bytes"},
+        {"100%", "100 %"},
+        {"%%d is 5%", "%d ist 5 %"},
+    };
+    std::string source, catalogue;
+    for (const auto &[key, value] : texts) {
+        source += "_(" + zocat::po::quote(key) + ");\n";
+        catalogue += std::string(key) + "=" + value + "\n";
+    }
+    write("s.c", source);
+    write("app.de_DE", catalogue);
+    Output r = zocat("extract -k _ -o app.pot s.c");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(read("app.pot").find("c-format"), std::string::npos) << read("app.pot");
+    r = zocat("export -o de.po app.de_DE");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read("de.po").find("#,"), std::string::npos) << read("de.po");
+    r = zocat("import -o app.back de.po");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(load("app", "back"), 0);
+    for (const auto &[key, value] : texts)
+        EXPECT_STREQ(zo_getsymbol(key), value);
+    r = zocat("compare app.pot app.back");
+    EXPECT_EQ(r.out, "app.back: 6 of 6 keys translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n");
+    EXPECT_EQ(r.status, 0);
 }
 
 // ---- pseudo -------------------------------------------------------------
@@ -323,7 +414,7 @@ TEST_F(ZocatWorkflow, PseudoFailures)
     EXPECT_FALSE(fs::exists(dir + "/nodir"));
     // A key whose pseudo-translation no longer fits a line is left out, said so.
     Output r = zocat("pseudo -o out.xx long.cat");
-    EXPECT_EQ(r.err, "long.cat:1: warning: key \"" + std::string(48, 'k') +
+    EXPECT_EQ(r.err, "long.cat:1: warning: key \"" + std::string(80, 'k') +
                          "\"... left out: its pseudo-translation does not fit a line\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(slurp(dir + "/out.xx").find("\nB=[Ɓ~]\n"), std::string::npos);

@@ -91,7 +91,7 @@ TEST_F(ZocatExtract, TemplateOfTheFixtures)
         {"Good morning", {"app.c:15", "app.c:30"}},
         {"Good evening", {"app.c:15"}},
         {"%d files in %s\n", {"app.c:22"}, true},
-        {"Progress: 100%%", {"app.c:23"}},
+        {"Progress: 100%%", {"app.c:23"}, true},
         {"A long text that goes on over two lines", {"app.c:24"}},
         {"Tab\there, quote \" and backslash \\", {"app.c:27"}},
         {"Caf\xc3\xa9 ABC", {"app.c:28"}},
@@ -112,24 +112,26 @@ TEST_F(ZocatExtract, TemplateOfTheFixtures)
 }
 
 // Where xgettext is installed it is the judge: the same keys, each with the
-// same references, on the fixture sources (corners.cpp holds the lexing
-// corners: quotes in character literals, digit separators, splices).
+// same references and the same c-format mark, on the fixture sources
+// (corners.cpp holds the lexing corners: quotes in character literals,
+// digit separators, splices; formats.c keys that are printf formats and
+// keys that are not).
 TEST_F(ZocatExtract, SameKeysAndLinesAsXgettext)
 {
     if (!have_program("xgettext"))
         GTEST_SKIP() << "xgettext is not installed";
-    const std::string sources = "app.c widget.cpp corners.cpp";
+    const std::string sources = "app.c widget.cpp corners.cpp formats.c";
     Output ours = extract("-k _ -k tr " + sources, fixtures);
     Output theirs = run_in(fixtures,
                            "xgettext -k --keyword=zo_getsymbol --keyword=_ --keyword=tr "
                            "--from-code=UTF-8 -L C++ -o - " + sources,
                            dir + "/.xerr");
     ASSERT_EQ(theirs.status, 0) << theirs.err;
-    std::map<std::string, std::vector<std::string>> a, b;
+    std::map<std::string, PoEntry> a, b;
     for (const PoEntry &e : po_entries(ours.out))
-        a[e.msgid] = e.refs;
+        a[e.msgid] = e;
     for (const PoEntry &e : po_entries(theirs.out))
-        b[e.msgid] = e.refs;
+        b[e.msgid] = e;
     EXPECT_EQ(a, b);
     EXPECT_FALSE(a.empty());
 }
@@ -199,18 +201,18 @@ TEST_F(ZocatExtract, ReportsWhatCannotGoOut)
          "both quote characters; left out\n",
          {"'=\""}, {}},
         {"too long for key=key", "zo_getsymbol(\"" + k1500 + "\");", "",
-         "s.c:1: warning: no catalogue line can hold the key \"" + k1500.substr(0, 48) +
+         "s.c:1: warning: no catalogue line can hold the key \"" + k1500.substr(0, 80) +
              "\"...: its line would take 3001 bytes, more than the 2046 of one line; left out\n",
          {k1500}, {}},
         {"too long for any line", "zo_getsymbol(\"" + k2100 + "\");",
-         "s.c:1: warning: no catalogue line can hold the key \"" + k2100.substr(0, 48) +
+         "s.c:1: warning: no catalogue line can hold the key \"" + k2100.substr(0, 80) +
              "\"...: its line would take 2101 bytes, more than the 2046 of one line\n",
-         "s.c:1: warning: no catalogue line can hold the key \"" + k2100.substr(0, 48) +
+         "s.c:1: warning: no catalogue line can hold the key \"" + k2100.substr(0, 80) +
              "\"...: its line would take 4201 bytes, more than the 2046 of one line; left out\n",
          {k2100}, {}},
         {"not UTF-8", "zo_getsymbol(\"a\\xff\");",
-         "s.c:1: warning: key \"a\xff\" is not valid UTF-8 (byte 1); left out of the template\n",
-         "s.c:1: warning: key \"a\xff\" is not valid UTF-8 (byte 1)\n", {}, {"a\xff"}},
+         "s.c:1: warning: key \"a\\xff\" is not valid UTF-8 (byte 1); left out of the template\n",
+         "s.c:1: warning: key \"a\\xff\" is not valid UTF-8 (byte 1)\n", {}, {"a\xff"}},
         {"a bad escape", "zo_getsymbol(\"\\q\");",
          "s.c:1: warning: unknown escape sequence \\q taken as the character itself\n",
          "s.c:1: warning: unknown escape sequence \\q taken as the character itself\n", {"q"}, {"q"}},

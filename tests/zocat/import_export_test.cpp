@@ -7,11 +7,15 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "cformat.h"
 #include "po.h"
+#include "common.h"
+#include "spelling.h"
 #include "tricky_catalogue.h"
 #include "zocat_run.h"
 
@@ -47,7 +51,8 @@ TEST_F(ZocatImport, PoConstructsToCatalogueLines)
         {"translated entries; header, obsolete and fuzzy left out",
          header + "msgid \"Open\"\nmsgstr \"\xc3\x96" "ffnen\"\n\n#, fuzzy\nmsgid \"Close\"\nmsgstr \"Zu\"\n\n"
                   "#~ msgid \"Old\"\n#~ msgstr \"Alt\"\n\nmsgid \"Save\"\nmsgstr \"\"\n\"Spei\"\n\"chern\"\n",
-         "", "Open=\xc3\x96" "ffnen\nSave=Speichern\n", "", 0},
+         "", "Open=\xc3\x96" "ffnen\nSave=Speichern\n",
+         "t.po: note: 1 fuzzy entry left out: lookups show their keys\n", 0},
         {"--fuzzy takes fuzzy entries, not the fuzzy header",
          "#, fuzzy\n" + header + "#, fuzzy, c-format\nmsgid \"Close %s\"\nmsgstr \"Zu %s\"\n",
          "--fuzzy", "Close %s=Zu %s\n", "", 0},
@@ -63,14 +68,42 @@ TEST_F(ZocatImport, PoConstructsToCatalogueLines)
                   "msgid \"'both\\\"\"\nmsgstr \"v\"\n\nmsgid \"Long\"\nmsgstr \"" + longer + "\"\n\n"
                   "msgid \"Kept\"\nmsgstr \"k\"\n",
          "", "Kept=k\n",
-         "t.po:5: warning: untranslated \"Untranslated\" left out: lookups show the key\n"
          "t.po:8: warning: plural forms of \"%d file\" left out: a catalogue has one text a key\n"
          "t.po:14: warning: entry of \"Open\" with msgctxt \"menu\" left out: a catalogue has no contexts\n"
          "t.po:17: warning: entry of \"Two\\x0alines\" left out: its msgid holds a line end\n"
          "t.po:20: warning: entry of \"Nul\" left out: its msgstr holds a NUL byte\n"
          "t.po:23: warning: entry of \"'both\\\"\" left out: it needs quotes and holds quotes of both kinds\n"
-         "t.po:26: warning: entry of \"Long\" left out: its catalogue line would be longer than 2046 bytes\n",
+         "t.po:26: warning: entry of \"Long\" left out: its catalogue line would be longer than 2046 bytes\n"
+         "t.po: note: 1 untranslated entry left out: lookups show their keys\n",
          1},
+        {"untranslated and fuzzy entries are counted, and only that",
+         header + "msgid \"A\"\nmsgstr \"\"\n\n#, fuzzy\nmsgid \"B\"\nmsgstr \"b\"\n\nmsgid \"C\"\nmsgstr \"\"\n\n"
+                  "msgid \"D\"\nmsgstr \"d\"\n",
+         "", "D=d\n", "t.po: note: 2 untranslated entries and 1 fuzzy entry left out: lookups show their keys\n", 0},
+        {"--strict: untranslated and fuzzy entries are errors",
+         header + "msgid \"A\"\nmsgstr \"\"\n\n#, fuzzy\nmsgid \"B\"\nmsgstr \"b\"\n\nmsgid \"D\"\nmsgstr \"d\"\n",
+         "--strict", "D=d\n",
+         "t.po:5: error: untranslated \"A\" left out (--strict): lookups show the key\n"
+         "t.po:9: error: fuzzy \"B\" left out (--strict)\n", 1},
+        {"--strict --fuzzy", header + "#, fuzzy\nmsgid \"B\"\nmsgstr \"b\"\n", "--strict --fuzzy", "B=b\n", "", 0},
+        {"bytes not valid in the charset: the entry is an error, its line that of the byte; a comment may have them",
+         header + "# caf\xe9\nmsgid \"A\"\nmsgstr \"a\"\n\nmsgid \"B\"\nmsgstr \"\"\n\"b\\351\"\n\nmsgid \"C\"\nmsgstr \"c\"\n",
+         "", "A=a\nC=c\n", "t.po:11: error: entry of \"B\" left out: bytes not valid in the charset UTF-8\n", 1},
+        {"gettext's %<PRI...> macros in a key marked c-format (as msgunfmt marks them)",
+         header + "#, c-format\nmsgid \"%<PRIu64> bytes\"\nmsgstr \"%<PRIu64> Bytes\"\n\nmsgid \"%<PRIu64>\"\nmsgstr \"x\"\n\n"
+                  "#, c-format\nmsgid \"at %#<PRIx64>\"\nmsgstr \"bei %#<PRIx64>\"\n",
+         "", "%<PRIu64>=x\n",
+         "t.po:6: error: entry of \"%<PRIu64> bytes\" left out: its key has gettext's %<PRI...> macros, "
+         "which no catalogue can spell as the program's C library does\n"
+         "t.po:13: error: entry of \"at %#<PRIx64>\" left out: its key has gettext's %<PRI...> macros, "
+         "which no catalogue can spell as the program's C library does\n", 1},
+        {"bytes not valid in the header: an error too, as msgfmt has it",
+         "msgid \"\"\nmsgstr \"\"\n\"Last-Translator: Jos\xe9\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+         "msgid \"A\"\nmsgstr \"a\"\n",
+         "", "A=a\n", "t.po:3: error: the header entry holds bytes not valid in the charset UTF-8\n", 1},
+        {"escapes are bytes of the charset: ISO-8859-1",
+         "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\nmsgid \"Gr\\374\\337e\"\nmsgstr \"Gr\\374\\337e!\"\n",
+         "", "Gr\xc3\xbc\xc3\x9f" "e=Gr\xc3\xbc\xc3\x9f" "e!\n", "", 0},
         {"the declared charset converted to UTF-8",
          "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\nmsgid \"Gr\xfc\xdf\"\nmsgstr \"\xe0\"\n",
          "", "Gr\xc3\xbc\xc3\x9f=\xc3\xa0\n", "", 0},
@@ -92,6 +125,132 @@ TEST_F(ZocatImport, PoConstructsToCatalogueLines)
         EXPECT_EQ(r.out, c.reports);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, c.status);
+    }
+}
+
+// Translations against their keys: written when printf can use them in
+// the key's place, else left out (so the key shows) as an error.  A key
+// marked c-format must be matched exactly; one that only reads as a format
+// must not make printf read an argument that is not passed, or as another
+// type.
+const struct FormatPair {
+    const char *flags; // of the entry
+    std::string key, value;
+    const char *error; // null: written
+} format_pairs[] = {
+    {"", "Schedule runs for %d hours", "Zeitplan l\xc3\xa4uft %s Stunden",
+     "argument 1 is \"%d\" in the key but \"%s\" here"},
+    {"", "%s has %ld files", "%s hat %d Dateien", "argument 2 is \"%ld\" in the key but \"%d\" here"},
+    {"c-format", "%d of %d", "%d", "argument 2 (\"%d\" in the key) is not used here"},
+    {"", "Done %d", "Fertig %d %s", "\"%s\" here reads argument 2, which the key does not have"},
+    {"", "%d files", "%d Dateien%n", "\"%n\" here reads argument 2, which the key does not have"},
+    {"c-format", "%*d|", "%d|", "argument 2 (\"%*d\" in the key) is not used here"},
+    {"c-format", "%s!", "%y!", "\"%y\" here is no valid printf directive"},
+    {"c-format", "%u files", "%d Dateien", "argument 1 is \"%u\" in the key but \"%d\" here"},
+    {"", "%lu of %s", "%ld von %d", "argument 2 is \"%s\" in the key but \"%d\" here"},
+    {"", "%d of %d", "%2$d", "argument 1 (\"%d\" in the key) is not used here"},
+    {"", "%s: %d", "%s: %d %s %d", "\"%s\" here reads argument 3, which the key does not have"},
+    {"", "%d%%: %s", "%d%% %s %y", "\"%y\" here is no valid printf directive"},
+    {"", "%1$s %2$d", "%2$s %1$d", "argument 1 is \"%1$s\" in the key but \"%1$d\" here"},
+    {"", "%d%% done", "%d % fertig", "\"% f\" here reads argument 2, which the key does not have"},
+    {"c-format", "Quit", "Ende %s", "\"%s\" here reads argument 1, which the key does not have"},
+    {"c-format", "%b %e", "%e. %b", "the key is no valid printf format: \"%b\" is no valid directive"},
+    {"fuzzy, c-format", "%u left", "%s \xc3\xbc" "brig", "argument 1 is \"%u\" in the key but \"%s\" here"},
+    // Safe, or not judged.
+    {"", "%s has %ld files", "%2$ld Dateien hat %1$s", nullptr},
+    {"", "%d%%", "%d %%", nullptr},
+    {"", "%-5s|%.*f", "%5s|%.*f", nullptr},
+    {"", "%m: %s", "%s: %m", nullptr},
+    {"", "%b %e %Y", "%e. %b %Y", nullptr},         // strftime, no printf format
+    {"", "%Y-%m-%d %H:%M", "%d.%m.%Y %H:%M", nullptr},
+    {"", "%<PRIuMAX> bytes", "%<PRIuMAX> Bytes", nullptr}, // gettext's macro strings
+    {"", "100%", "100 %", nullptr},
+    {"", "Done.", "Fertig: %s", nullptr}, // no directive: compare warns, import cannot tell
+    // Keys taken for formats only because they read as ones: printf reads
+    // nothing that is not passed.
+    {"", "%d of %d", "%d", nullptr},                  // trailing arguments ignored
+    {"", "%u files", "%d Dateien", nullptr},          // signedness: va_arg allows it
+    {"", "%lu of %lu", "%2$ld von %1$lu", nullptr},
+    {"", "99% of the time", "99% van die tyd", nullptr}, // "% o" and "% v": reads nothing
+    {"", "99% of the time", "99% slu\xc4\x8d" "ajeva", nullptr}, // a percent sign before a word is prose
+    {"", "%d: 99% of", "%d: 99% slu", "argument 2 is \"% o\" in the key but \"% s\" here"},
+    {"", "Invalid %-encoding", "Ung\xc3\xbcltiges %-Kodieren", nullptr},
+    {"no-c-format", "%d files", "%s Dateien", nullptr},
+};
+
+TEST_F(ZocatImport, NoCatalogueThatCanCrashPrintf)
+{
+    std::string po = header, reports, catalogue;
+    unsigned long line = 5; // of the first entry's first line, after the header
+    bool any_error = false;
+    std::map<std::string, std::string> want;
+    for (size_t i = 0; i < std::size(format_pairs); i++) {
+        const FormatPair &p = format_pairs[i];
+        // Each key once: a number before it keeps repeated ones apart.
+        std::string key = std::to_string(i) + " " + p.key, value = std::to_string(i) + " " + p.value;
+        if (*p.flags != '\0')
+            po += "#, "s + p.flags + "\n", line++; // the report names the msgid's line
+        po += "msgid " + zocat::po::quote(key) + "\nmsgstr " + zocat::po::quote(value) + "\n\n";
+        if (p.error != nullptr) {
+            reports += "t.po:" + std::to_string(line) + ": error: entry of \"" + key +
+                       "\" left out, unsafe as a printf format: " + p.error + "\n";
+            any_error = true;
+        } else {
+            want[key] = value;
+        }
+        line += 3;
+    }
+    write("t.po", po);
+    Output r = zocat("import --fuzzy -o app.xx t.po");
+    EXPECT_EQ(r.out, reports);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, any_error ? 1 : 0);
+    ASSERT_EQ(load("app", "xx"), 0);
+    EXPECT_EQ(translations(), want); // the unsafe keys show themselves
+
+    // Only the safe pairs: exit status 0.
+    std::string safe = header;
+    for (size_t i = 0; i < std::size(format_pairs); i++)
+        if (format_pairs[i].error == nullptr)
+            safe += "#, "s + format_pairs[i].flags + "\nmsgid " +
+                    zocat::po::quote(format_pairs[i].key + std::to_string(i)) + "\nmsgstr " +
+                    zocat::po::quote(format_pairs[i].value + std::to_string(i)) + "\n\n";
+    write("safe.po", safe);
+    r = zocat("import -o safe.xx safe.po");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// msgfmt -c is the judge of the pairs whose keys are printf formats.
+TEST_F(ZocatImport, MsgfmtJudgesTheFormatPairsAlike)
+{
+    if (!have_program("msgfmt"))
+        GTEST_SKIP() << "msgfmt (gettext) not installed";
+    for (const FormatPair &p : format_pairs) {
+        std::string flags = p.flags;
+        if (flags.find("c-format") == std::string::npos || flags.find("fuzzy") != std::string::npos ||
+            !zocat::parses_as_format(p.key))
+            continue; // msgfmt checks only what is marked c-format, not fuzzy, with a key that is a format
+        write("one.po", header + "#, " + flags + "\nmsgid " + zocat::po::quote(p.key) + "\nmsgstr " +
+                            zocat::po::quote(p.value) + "\n");
+        Output m = run_in(dir, "msgfmt -c -o one.mo one.po", dir + "/.err");
+        EXPECT_EQ(m.status != 0, p.error != nullptr) << p.key << " / " << p.value << "\n" << m.err;
+    }
+    for (const FormatPair &p : format_pairs) {
+        if (*p.flags != '\0')
+            continue;
+        // As xgettext would mark the key: c-format where it is a printf format.
+        write("k.c", "_(" + zocat::po::quote(p.key) + ");\n");
+        Output x = run_in(dir, "xgettext -k_ --omit-header -o k.pot k.c", dir + "/.err");
+        ASSERT_EQ(x.status, 0) << x.err;
+        if (read("k.pot").find("#, c-format") == std::string::npos)
+            continue;
+        write("one.po", header + "#, c-format\nmsgid " + zocat::po::quote(p.key) + "\nmsgstr " +
+                            zocat::po::quote(p.value) + "\n");
+        Output m = run_in(dir, "msgfmt -c -o one.mo one.po", dir + "/.err");
+        if (p.error != nullptr) { // where the key is only taken for one, import refuses less
+            EXPECT_NE(m.status, 0) << p.key << " / " << p.value << "\n" << m.err;
+        }
     }
 }
 
@@ -251,9 +410,9 @@ const std::string tricky = tricky_catalogue +
 // Bytes that are not UTF-8 (the PO file says charset=UTF-8) go out as escapes.
 const std::string latin1 = "caf\xe9=Caf\xe9 cr\xe8me\n";
 const std::string latin1_reports =
-    "rt.src:27: warning: the key \"caf\xe9\" is not valid UTF-8 (a truncated sequence at byte "
+    "rt.src:27: warning: the key \"caf\\xe9\" is not valid UTF-8 (a truncated sequence at byte "
     "offset 3): its bytes are written as octal escapes\n"
-    "rt.src:27: warning: the value of \"caf\xe9\" is not valid UTF-8 (a truncated sequence at "
+    "rt.src:27: warning: the value of \"caf\\xe9\" is not valid UTF-8 (a truncated sequence at "
     "byte offset 3): its bytes are written as octal escapes\n";
 
 TEST_F(ZocatExport, RoundTripGivesTheSameVisibleEntries)
@@ -264,9 +423,11 @@ TEST_F(ZocatExport, RoundTripGivesTheSameVisibleEntries)
     Output r = zocat("export -o rt.po rt.src");
     EXPECT_EQ(r.out, latin1_reports);
     EXPECT_EQ(r.status, 1);
+    // The bytes that are not UTF-8 do not come back: a PO file in UTF-8 cannot hold them.
     r = zocat("import -o rt.back rt.po");
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "rt.po:102: error: entry of \"caf\\xe9\" left out: bytes not valid in the charset UTF-8\n");
+    EXPECT_EQ(r.status, 1);
+    want.erase("caf\xe9");
     ASSERT_EQ(load("rt", "back"), 0);
     EXPECT_EQ(translations(), want);
 }
@@ -313,6 +474,136 @@ TEST_F(ZocatExport, MsgfmtAcceptsTheFileAndTranslatesAsTheCatalogue)
         EXPECT_EQ(m.err.find("error"), std::string::npos) << m.err;
         EXPECT_EQ(read_mo(read("rt.mo")), *expected);
     }
+}
+
+
+// ---- real catalogues: gettext's .mo files on this machine ----------------
+
+// The translations of a PO file that gettext's tools wrote (msgunfmt,
+// msgconv): every entry without context or plural forms, the header and
+// untranslated ones left out.  (Read here rather than from a .mo file,
+// whose texts with system-dependent directives such as %Id lie in a table
+// of their own.)
+std::map<std::string, std::string> po_translations(const std::string &text)
+{
+    std::vector<zocat::po::Message> v;
+    zocat::po::Error err;
+    EXPECT_TRUE(zocat::po::read(text, &v, &err)) << err.line << ": " << err.text;
+    std::map<std::string, std::string> m;
+    for (const zocat::po::Message &e : v)
+        if (!e.is_header() && !e.obsolete && !e.has_msgctxt && !e.has_plural && !e.fuzzy() &&
+            !e.msgstr.empty() && !e.msgstr[0].empty())
+            m[e.msgid] = e.msgstr[0];
+    return m;
+}
+
+// The .mo files under /usr/share/locale, in name order: every one of at most
+// max_bytes, or count of them spread over the list (count 0: all).
+std::vector<std::string> sample_of_mo_files(size_t count, uintmax_t max_bytes)
+{
+    std::vector<std::string> all;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/locale", ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().extension() == ".mo" && it->is_regular_file(ec) && it->file_size(ec) <= max_bytes)
+            all.push_back(it->path());
+    std::sort(all.begin(), all.end());
+    if (count == 0 || all.size() <= count)
+        return all;
+    std::vector<std::string> some;
+    for (size_t i = 0; i < count; i++)
+        some.push_back(all[i * all.size() / count]);
+    return some;
+}
+
+size_t env_number(const char *name, size_t otherwise)
+{
+    const char *v = getenv(name);
+    return v != nullptr && *v != '\0' ? strtoull(v, nullptr, 10) : otherwise;
+}
+
+// msgunfmt makes a PO file of each .mo (in its own charset), zocat imports
+// it, and every translation that a catalogue line can hold loads with the
+// text gettext shows: the .mo's, converted to UTF-8 by gettext's msgconv.
+// Only a translation that makes printf misread its key's arguments may be
+// refused, and import must say so.
+// ZOCAT_MO_COUNT (0: all) and ZOCAT_MO_MAX_BYTES choose the files, or
+// ZOCAT_MO_FILE names one.
+TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
+{
+    for (const char *p : {"msgunfmt", "msgconv", "msgfmt"})
+        if (!have_program(p))
+            GTEST_SKIP() << p << " (gettext) not installed";
+    std::vector<std::string> mos =
+        sample_of_mo_files(env_number("ZOCAT_MO_COUNT", 6), env_number("ZOCAT_MO_MAX_BYTES", 40000));
+    if (const char *one = getenv("ZOCAT_MO_FILE"); one != nullptr && *one != '\0')
+        mos = {one};
+    if (mos.empty())
+        GTEST_SKIP() << "no .mo files under /usr/share/locale";
+    unsigned long files = 0, entries = 0, holdable = 0, loaded = 0, fuzzy_after_export = 0;
+    unsigned long macro_keys = 0, refused = 0;
+    for (const std::string &mo : mos) {
+        SCOPED_TRACE(mo);
+        Output g = run_in(dir, "(msgunfmt -o in.po " + sh_quoted(mo) +
+                                   " && msgconv -t UTF-8 -o utf8.po in.po)",
+                          dir + "/.gerr");
+        if (g.status != 0) {
+            printf("%s: gettext's tools fail (%s), not tried\n", mo.c_str(), g.err.c_str());
+            continue;
+        }
+        Output r = zocat("import -o app.xx in.po");
+        if (r.status == 2 && r.err.find("unknown charset") != std::string::npos) {
+            printf("%s: %s", mo.c_str(), r.err.c_str()); // an emulated target without the charset
+            continue;
+        }
+        ASSERT_NE(r.status, 2) << r.err;
+        ASSERT_EQ(load("app", "xx"), 0);
+        std::map<std::string, std::string> got = translations();
+        files++;
+        // Back to PO with export: msgfmt -c accepts it, and the .mo holds
+        // every entry but those export reported as errors (written fuzzy).
+        Output x = zocat("export -o ex.po app.xx");
+        Output m = run_in(dir, "(msgfmt -c -o ex.mo ex.po && msgunfmt -o back.po ex.mo)", dir + "/.merr");
+        ASSERT_EQ(m.status, 0) << m.err;
+        std::map<std::string, std::string> back = po_translations(read("back.po"));
+        for (const auto &[key, value] : got)
+            if (back.count(key) == 0 || back[key] != value) {
+                fuzzy_after_export++;
+                EXPECT_NE(x.out.find("error: the printf directives of the value of " +
+                                     zocat::shown(key)), std::string::npos)
+                    << "lost after export: " << testing::PrintToString(key) << "\n" << x.out;
+            }
+        for (const auto &[key, value] : po_translations(read("utf8.po"))) {
+            entries++;
+            std::string line;
+            // Texts with a line end or NUL byte have no catalogue line.
+            if (!zocat::catalogue_line(key, value, &line))
+                continue;
+            // gettext's %<PRIu64> keys, which it spells as the target's C
+            // library does when it loads them: no catalogue can, and import
+            // says so (msgunfmt marks them c-format, and they are no format).
+            if (zocat::has_pri_macro(key)) {
+                macro_keys++;
+                EXPECT_NE(r.out.find(zocat::shown(key) + " left out"), std::string::npos) << r.out;
+                continue;
+            }
+            holdable++;
+            auto it = got.find(key);
+            if (it != got.end() && it->second == value)
+                loaded++;
+            else if (r.out.find(zocat::shown(key) + " left out, unsafe as a printf format") !=
+                     std::string::npos)
+                refused++; // said so, with the reason
+            else
+                ADD_FAILURE() << "lost: " << testing::PrintToString(key) << " = "
+                              << testing::PrintToString(value) << "\n" << r.out;
+        }
+        zo_setlocale(nullptr, nullptr);
+    }
+    printf("%lu .mo files, %lu translations, %lu a catalogue line can hold (and %lu with gettext's "
+           "%%<PRI...> macros, refused), %lu of them loaded with gettext's text and %lu refused as "
+           "unsafe printf formats; exported again, %lu written fuzzy for printf directives that do "
+           "not fit\n", files, entries, holdable, macro_keys, loaded, refused, fuzzy_after_export);
 }
 
 } // namespace

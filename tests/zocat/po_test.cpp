@@ -100,6 +100,9 @@ TEST(ZocatPoRead, EveryConstruct)
         {"stray CRs before a line end are part of it", "#. x\r\r\nmsgid \"a\"\r\r\nmsgstr \"b\"\r\n",
          {"L2 id=a str=b #.x"}},
         {"a byte order mark", "\xef\xbb\xbfmsgid \"a\"\nmsgstr \"b\"\n", {"L1 id=a str=b"}},
+        {"CR line ends in a file without LF", "# c\rmsgid \"a\"\r\rmsgstr \"b\"\rmsgid \"c\\r\"\rmsgstr \"d\"",
+         {"L2 id=a str=b #c", "L5 id=c\r str=d"}},
+        {"a raw CR inside a string of an LF file", "msgid \"a\rb\"\nmsgstr \"c\"\n", {"L1 id=a\rb str=c"}},
         {"comments after the last entry belong to none", "msgid \"a\"\nmsgstr \"b\"\n# trailing\n",
          {"L1 id=a str=b"}},
         {"an empty file", "", {}},
@@ -227,19 +230,70 @@ TEST(ZocatPoRead, CharsetsAreConvertedToUtf8)
     }
 }
 
-TEST(ZocatPoRead, CharsetErrors)
+// Escapes are bytes of the file's charset, decoded before the conversion;
+// the header counts wherever it stands; bad bytes in a text make a fault
+// of its entry, with the line of the first one, but none in a comment.
+TEST(ZocatPoRead, CharsetsAsGettextReadsThem)
+{
+    static const struct {
+        const char *what, *charset; // the charset iconv needs, or null
+        std::string text;
+        std::vector<std::string> want; // describe() of each entry, its fault after a "!"
+    } cases[] = {
+        {"octal escapes are ISO-8859-1 bytes", "ISO-8859-1",
+         header_for("ISO-8859-1") + "msgid \"k\"\nmsgstr \"Gr\\374\\337e \\xe0\"\n",
+         {"L1 id= str=Content-Type: text/plain; charset=ISO-8859-1\n", "L4 id=k str=Grüße à"}},
+        {"the header after obsolete entries", "ISO-8859-1",
+         "#~ msgid \"old\"\n#~ msgstr \"\xe4lt\"\n\n" + header_for("ISO-8859-1") +
+             "# caf\xe9\nmsgid \"\xd6\"\nmsgstr \"\\326\"\n",
+         {"L1 obsolete id=old str=ält", "L4 id= str=Content-Type: text/plain; charset=ISO-8859-1\n",
+          "L8 id=Ö str=Ö #café"}},
+        {"escapes make a Shift_JIS character, whose second byte is a backslash", "SHIFT_JIS",
+         header_for("SHIFT_JIS") + "msgid \"k\"\nmsgstr \"\\225\\134 \x95\x5c\"\n",
+         {"L1 id= str=Content-Type: text/plain; charset=SHIFT_JIS\n", "L4 id=k str=表 表"}},
+        {"a byte that is no Shift_JIS character", "SHIFT_JIS",
+         header_for("SHIFT_JIS") + "msgid \"k\"\nmsgstr \"\"\n\"ok\"\n\"\xa0\"\n\nmsgid \"n\"\nmsgstr \"x\"\n",
+         {"L1 id= str=Content-Type: text/plain; charset=SHIFT_JIS\n",
+          "L4 id=k str=ok\xa0 !7 bytes not valid in the charset SHIFT_JIS", "L9 id=n str=x"}},
+        {"UTF-8 is checked: texts, not comments", nullptr,
+         header_for("UTF-8") + "# bad \xff comment\nmsgid \"k\"\nmsgstr \"\"\n\"ok \\303\"\n\"\\251 \xc3\"\n",
+         {"L1 id= str=Content-Type: text/plain; charset=UTF-8\n",
+          "L5 id=k str=ok \xc3\xa9 \xc3 #bad \xff comment !8 bytes not valid in the charset UTF-8"}},
+        {"an escape that is no UTF-8", nullptr, header_for("utf-8") + "msgid \"k\\377\"\nmsgstr \"v\"\n",
+         {"L1 id= str=Content-Type: text/plain; charset=utf-8\n",
+          "L4 id=k\xff str=v !4 bytes not valid in the charset utf-8"}},
+        {"no header: UTF-8", nullptr, "msgid \"\xc3\xa9\"\nmsgstr \"\xe9\"\n",
+         {"L1 id=\xc3\xa9 str=\xe9 !2 bytes not valid in the charset UTF-8"}},
+        {"ASCII", nullptr, header_for("ASCII") + "msgid \"k\"\nmsgstr \"\xc3\xa9\"\n",
+         {"L1 id= str=Content-Type: text/plain; charset=ASCII\n",
+          "L4 id=k str=\xc3\xa9 !5 bytes not valid in the charset ASCII"}},
+        {"escapes in the header are read as in any string", "ISO-8859-1",
+         "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=\\x49SO-8859-1\\n\"\n\nmsgid \"k\"\nmsgstr \"\\374\"\n",
+         {"L1 id= str=Content-Type: text/plain; charset=ISO-8859-1\n", "L4 id=k str=ü"}},
+        {"a msgid \"\" with a context is no header", nullptr,
+         "msgctxt \"c\"\nmsgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
+         "msgid \"k\"\nmsgstr \"\xc3\xa9\"\n",
+         {"L2 ctxt=c id= str=Content-Type: text/plain; charset=ISO-8859-1\n", "L5 id=k str=\xc3\xa9"}},
+    };
+    for (const auto &c : cases) {
+        if (c.charset != nullptr && !have_charset(c.charset)) {
+            printf("charset %s not installed: \"%s\" not tried\n", c.charset, c.what);
+            continue;
+        }
+        std::vector<std::string> got;
+        for (const Message &m : read_ok(c.text))
+            got.push_back(describe(m) + (m.fault.empty() ? "" : " !" + std::to_string(m.fault_line) + " " + m.fault));
+        EXPECT_EQ(got, c.want) << c.what;
+    }
+}
+
+TEST(ZocatPoRead, UnknownCharset)
 {
     std::vector<Message> v;
     zocat::po::Error err;
-    EXPECT_FALSE(zocat::po::read(header_for("NO-SUCH-CHARSET"), &v, &err));
-    EXPECT_EQ(err.line, 1u);
+    EXPECT_FALSE(zocat::po::read("#~ msgid \"a\"\n#~ msgstr \"b\"\n" + header_for("NO-SUCH-CHARSET"), &v, &err));
+    EXPECT_EQ(err.line, 3u);
     EXPECT_EQ(err.text, "unknown charset 'NO-SUCH-CHARSET' in the header's Content-Type");
-    if (have_charset("SHIFT_JIS")) { // 0xa0 is no character of it
-        std::string bad = header_for("SHIFT_JIS") + "msgid \"k\"\nmsgstr \"\xa0\"\n";
-        EXPECT_FALSE(zocat::po::read(bad, &v, &err));
-        EXPECT_EQ(err.line, 5u);
-        EXPECT_EQ(err.text, "bytes not valid in the charset SHIFT_JIS");
-    }
 }
 
 TEST(ZocatPoHeader, Fields)

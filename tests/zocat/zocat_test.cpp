@@ -3,10 +3,12 @@
 // translations and listings, checked against expected text and against
 // what the library itself loads from the same files.
 #include <stdio.h>
+#include <string.h>
 
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tricky_catalogue.h"
 #include "zocat_run.h"
@@ -129,6 +131,15 @@ TEST_F(Zocat, CheckCannotReadAPath)
                      "zocat: sub: cannot read: Is a directory\n");
     EXPECT_EQ(r.out, "3 files: 1 entry, 0 skipped, 0 duplicates, 0 warnings\n");
     EXPECT_EQ(r.status, 2);
+    // With nothing read there is nothing to sum up: the errors alone.
+    r = zocat("check missing.cat sub");
+    EXPECT_EQ(r.err, "zocat: missing.cat: cannot open: No such file or directory\n"
+                     "zocat: sub: cannot read: Is a directory\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 2);
+    r = zocat("check -q missing.cat");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 2);
 }
 
 TEST_F(Zocat, CheckSummarisesSeveralFilesAndKeepsTheirKeysApart)
@@ -176,6 +187,30 @@ TEST_F(Zocat, UsageErrorsGiveAOneLineHint)
         {"stats --sorted a b", "zocat stats: unknown option '--sorted' (try 'zocat stats --help')\n"},
     };
     expect_failures(cases);
+}
+
+// The commands that zocat --help lists, in its order.
+std::vector<std::string> listed_commands(const std::string &help)
+{
+    std::vector<std::string> names;
+    size_t at = help.find("\nCommands:\n");
+    for (size_t p = at == std::string::npos ? at : help.find('\n', at + 1) + 1;
+         p < help.size() && help.compare(p, 2, "  ") == 0; p = help.find('\n', p) + 1)
+        names.push_back(help.substr(p + 2, help.find(' ', p + 2) - p - 2));
+    return names;
+}
+
+TEST_F(Zocat, HelpListsEveryCommandAndEachRuns)
+{
+    Output r = zocat("--help");
+    std::vector<std::string> names = listed_commands(r.out);
+    EXPECT_EQ(names, (std::vector<std::string>{"check", "get", "list", "stats", "extract",
+                                               "import", "export", "compare", "pseudo"}));
+    for (const std::string &name : names) {
+        Output h = zocat(name + " --help");
+        EXPECT_EQ(h.out.rfind("Usage: zocat " + name + " ", 0), 0u) << name;
+        EXPECT_EQ(h.status, 0) << name;
+    }
 }
 
 TEST_F(Zocat, HelpAndVersionEverywhere)
@@ -228,6 +263,39 @@ TEST_F(Zocat, ListSortedGivesTheVisibleEntries)
     EXPECT_EQ(r.out, "Cancel=Abbruch\nClose=Schlie\xc3\x9f" "en\nHello=Hallo, Welt\n"
                      "Open=\xc3\x96" "ffnen\nSave=Speichern\n");
     EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Zocat, ListSortedWorksForMoreEntriesThanOneArenaBlockHoldsPointersTo)
+{
+    // 600 000 keys in a scrambled order (7 919 is prime to the count), and
+    // one of them again at the end, which hides its first entry.
+    constexpr unsigned n = 600000;
+    auto scrambled = [](unsigned i) { return static_cast<unsigned>(i * 7919ull % n); };
+    std::string text;
+    char line[64];
+    for (unsigned i = 0; i < n; i++) {
+        snprintf(line, sizeof line, "k%06u=v%u\n", scrambled(i), i);
+        text += line;
+    }
+    text += "k000001=last\n";
+    write("big.de", text);
+    Output r = zocat("list --sorted -d . big de");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    // The keys in order, each once, with the value of its last entry.
+    std::vector<unsigned> value_of(n);
+    for (unsigned i = 0; i < n; i++)
+        value_of[scrambled(i)] = i;
+    size_t at = 0;
+    for (unsigned k = 0; k < n && at < r.out.size(); k++) {
+        if (k == 1)
+            snprintf(line, sizeof line, "k000001=last\n");
+        else
+            snprintf(line, sizeof line, "k%06u=v%u\n", k, value_of[k]);
+        ASSERT_EQ(r.out.compare(at, strlen(line), line), 0) << "at key " << k;
+        at += strlen(line);
+    }
+    EXPECT_EQ(at, r.out.size());
 }
 
 // Keys and values that only load back when quoted, or when left alone.

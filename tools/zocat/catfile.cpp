@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A catalogue file read as the loader reads it (see catfile.h).
+// Reading a catalogue file as the loader reads it: its pieces and its
+// entries (see catfile.h).
 #include "catfile.h"
 
 #include <errno.h>
@@ -17,14 +18,14 @@ bool for_each_piece(const char *path, const std::function<void(const char *buf, 
 {
     FILE *fp = fopen(path, "rb");
     if (fp == nullptr) {
-        fprintf(stderr, "zocat: %s: cannot open: %s\n", path, strerror(errno));
+        print_file_error(path, "cannot open", errno);
         return false;
     }
     std::string text;
     errno = 0;
     bool ok = read_stream(fp, &text);
     if (!ok)
-        fprintf(stderr, "zocat: %s: cannot read: %s\n", path, strerror(errno));
+        print_file_error(path, "cannot read", errno);
     fclose(fp);
     if (!ok)
         return false;

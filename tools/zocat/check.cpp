@@ -24,8 +24,7 @@ namespace {
 
 struct Totals {
     unsigned long entries = 0, skipped = 0, duplicates = 0, warnings = 0;
-    unsigned long files = 0;
-    bool unreadable = false;
+    unsigned long files = 0, unreadable = 0; /* files given, and those not read to the end */
 };
 
 /* One report, kept until its line has been read to its end. */
@@ -183,31 +182,34 @@ void check_file(const char *name, Totals &tot, bool quiet, bool color)
     tot.files++;
     CheckFile fc(name, &tot, quiet, color);
     if (!for_each_piece(name, [&](const char *buf, size_t n) { check_piece(fc, buf, n); })) {
-        tot.unreadable = true;
+        tot.unreadable++;
         return;
     }
     if (fc.midline)
         end_line(fc); /* the last line, without a line feed */
 }
 
-int run_check(const Args &a)
+} // namespace
+
+int cmd_check(const Args &a)
 {
     Totals tot;
     bool color = use_color(color_option(a), fileno(stdout));
     for (const char *name : a.pos)
         check_file(name, tot, a.has("-q"), color);
-    std::string what = tot.files == 1 ? a.pos[0] : format("%lu files", tot.files);
+    if (tot.unreadable == tot.files)
+        return EXIT_ERROR; /* nothing read: the errors say it all */
+    std::string what = tot.files == 1 ? printable(a.pos[0]) : format("%lu files", tot.files);
     printf("%s: %lu %s, %lu skipped, %lu %s, %lu %s\n", what.c_str(), tot.entries,
            plural(tot.entries, "entry", "entries"), tot.skipped, tot.duplicates,
            plural(tot.duplicates, "duplicate", "duplicates"), tot.warnings,
            plural(tot.warnings, "warning", "warnings"));
-    if (tot.unreadable)
+    if (tot.unreadable > 0)
         return EXIT_ERROR;
     return tot.warnings > 0 ? EXIT_WARNINGS : EXIT_CLEAN;
 }
 
-const Command check = {
-    "check",
+const Usage check_usage = {
     {{"-q", nullptr}, COLOR_OPTIONS[0], COLOR_OPTIONS[1], COLOR_OPTIONS[2], COLOR_OPTIONS[3]},
     1, SIZE_MAX, "[-q] [--color=WHEN] FILE...",
     "Read each catalogue FILE as the library's loader reads it and report, as\n"
@@ -217,12 +219,4 @@ const Command check = {
     "Exit status: 0 nothing to report, 1 warnings, 2 a file cannot be read.\n\n"
     "  -q              print the summary line only\n"
     "  --color=WHEN    colour the reports: auto (default; not with NO_COLOR set),\n"
-    "                  always or never\n",
-    run_check};
-
-} // namespace
-
-int cmd_check(int argc, char **argv)
-{
-    return run_command(check, argc, argv);
-}
+    "                  always or never\n"};

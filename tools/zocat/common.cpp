@@ -5,10 +5,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "utf8.h"
 
 namespace zocat {
 
@@ -22,26 +25,90 @@ std::string format(const char *fmt, ...)
     return buf;
 }
 
+/*
+** The bytes of the character that starts at s[i] when a terminal shows it
+** as text: 1 for printable ASCII, the length of a well-formed UTF-8
+** sequence that is no C1 control (U+0080 to U+009F), and 0 for a byte to
+** be escaped: C0 controls, DEL, C1 controls and bytes that are not UTF-8.
+*/
+static size_t printable_length(const char *s, size_t n, size_t i)
+{
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80)
+        return c >= 0x20 && c != 0x7f ? 1 : 0;
+    size_t len = c >= 0xc2 && c <= 0xdf   ? 2
+                 : c >= 0xe0 && c <= 0xef ? 3
+                 : c >= 0xf0 && c <= 0xf4 ? 4
+                                          : 0; /* the length its lead byte announces */
+    Utf8Fault fault;
+    if (len == 0 || len > n - i || !utf8_valid(s + i, len, &fault))
+        return 0;
+    if (c == 0xc2 && static_cast<unsigned char>(s[i + 1]) < 0xa0)
+        return 0; /* C1 controls: some terminals act on them */
+    return len;
+}
+
+/*
+** Append the text of s[0, n) to out, each byte that is not printable as
+** \xHH and, when quoted, in double quotes with '"' and '\\' after a
+** backslash.  Only its first `most` characters go (an escape counting as
+** one), and "..." follows when it is cut.
+*/
+static void append_escaped(std::string &out, const char *s, size_t n, bool quoted, size_t most)
+{
+    if (quoted)
+        out += '"';
+    size_t i = 0;
+    for (size_t chars = 0; i < n && chars < most; chars++) {
+        size_t len = printable_length(s, n, i);
+        if (len == 0)
+            out += format("\\x%02x", static_cast<unsigned char>(s[i]));
+        else if (quoted && (s[i] == '"' || s[i] == '\\'))
+            out += std::string("\\") + s[i];
+        else
+            out.append(s + i, len);
+        i += len == 0 ? 1 : len;
+    }
+    if (quoted)
+        out += '"';
+    if (i < n)
+        out += "...";
+}
+
+std::string printable(std::string_view s)
+{
+    std::string r;
+    append_escaped(r, s.data(), s.size(), false, SIZE_MAX);
+    return r;
+}
+
+std::string echoed(std::string_view s)
+{
+    std::string r;
+    append_escaped(r, s.data(), s.size(), false, ECHO_MAX);
+    return r;
+}
+
 std::string shown(const char *s, size_t n)
 {
-    const size_t most = 48;
-    std::string r = "\"";
-    size_t i = 0;
-    for (; i < n && (i < most || (s[i] & 0xc0) == 0x80); i++) { /* never cut inside UTF-8 */
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x20 || c == 0x7f)
-            r += format("\\x%02x", c);
-        else if (c == '"' || c == '\\')
-            r += std::string("\\") + static_cast<char>(c);
-        else
-            r += static_cast<char>(c);
-    }
-    return r + (i < n ? "\"..." : "\"");
+    std::string r;
+    append_escaped(r, s, n, true, ECHO_MAX);
+    return r;
 }
 
 std::string shown(const char *s)
 {
     return shown(s, strlen(s));
+}
+
+void print_error(const std::string &text)
+{
+    fprintf(stderr, "zocat: %s\n", printable(text).c_str());
+}
+
+void print_file_error(const char *path, const char *doing, int err)
+{
+    print_error(std::string(path) + ": " + doing + ": " + strerror(err));
 }
 
 const char *plural(unsigned long n, const char *one, const char *many)
@@ -77,13 +144,13 @@ std::vector<const char *> Args::values(const char *name) const
     return v;
 }
 
-int usage_error(const Command *cmd, const std::string &what)
+int usage_error(const char *command, const std::string &what)
 {
-    if (cmd != nullptr)
-        fprintf(stderr, "zocat %s: %s (try 'zocat %s --help')\n", cmd->name, what.c_str(),
-                cmd->name);
+    std::string text = printable(what);
+    if (command != nullptr)
+        fprintf(stderr, "zocat %s: %s (try 'zocat %s --help')\n", command, text.c_str(), command);
     else
-        fprintf(stderr, "zocat: %s (try 'zocat --help')\n", what.c_str());
+        fprintf(stderr, "zocat: %s (try 'zocat --help')\n", text.c_str());
     return EXIT_ERROR;
 }
 
@@ -102,9 +169,9 @@ static const char *attached_value(const OptionSpec &def, const char *opt)
 ** Apply one option; returns how many further arguments it used, or -1 for
 ** an unknown option, or -2 for a value missing at the end.
 */
-static int take_option(const Command &cmd, Args &a, const char *opt, const char *next)
+static int take_option(const Usage &usage, Args &a, const char *opt, const char *next)
 {
-    for (const OptionSpec &def : cmd.options) {
+    for (const OptionSpec &def : usage.options) {
         if (strcmp(opt, def.name) != 0)
             continue;
         if (def.needs == nullptr) {
@@ -116,7 +183,7 @@ static int take_option(const Command &cmd, Args &a, const char *opt, const char 
         a.opts.push_back({def.name, next});
         return 1;
     }
-    for (const OptionSpec &def : cmd.options) {
+    for (const OptionSpec &def : usage.options) {
         if (const char *v = attached_value(def, opt)) {
             a.opts.push_back({def.name, v});
             return 0;
@@ -126,15 +193,15 @@ static int take_option(const Command &cmd, Args &a, const char *opt, const char 
 }
 
 /* The definition of an option that takes a value, by its exact name, or null. */
-static const OptionSpec *valued_option(const Command &cmd, const char *opt)
+static const OptionSpec *valued_option(const Usage &usage, const char *opt)
 {
-    for (const OptionSpec &def : cmd.options)
+    for (const OptionSpec &def : usage.options)
         if (def.needs != nullptr && strcmp(opt, def.name) == 0)
             return &def;
     return nullptr;
 }
 
-int parse_args(const Command &cmd, int argc, char **argv, Args &a)
+int parse_args(const char *command, const Usage &usage, int argc, char **argv, Args &a)
 {
     bool operands_only = false;
     for (int i = 0; i < argc; i++) {
@@ -144,41 +211,26 @@ int parse_args(const Command &cmd, int argc, char **argv, Args &a)
         } else if (strcmp(s, "--") == 0) {
             operands_only = true;
         } else if (strcmp(s, "-h") == 0 || strcmp(s, "--help") == 0) {
-            printf("Usage: zocat %s %s\n%s", cmd.name, cmd.synopsis, cmd.help);
+            printf("Usage: zocat %s %s\n%s", command, usage.synopsis, usage.help);
             return EXIT_CLEAN;
         } else if (strcmp(s, "--version") == 0) {
             printf("zocat %s\n", ZOCAT_VERSION);
             return EXIT_CLEAN;
         } else {
-            int used = take_option(cmd, a, s, i + 1 < argc ? argv[i + 1] : nullptr);
+            int used = take_option(usage, a, s, i + 1 < argc ? argv[i + 1] : nullptr);
             if (used == -2)
-                return usage_error(&cmd, format("option '%s' needs %s", s,
-                                                valued_option(cmd, s)->needs));
+                return usage_error(command, "option '" + echoed(s) + "' needs " +
+                                                valued_option(usage, s)->needs);
             if (used < 0)
-                return usage_error(&cmd, format("unknown option '%s'", s));
+                return usage_error(command, "unknown option '" + echoed(s) + "'");
             i += used;
         }
     }
-    if (a.pos.size() < cmd.min_pos)
-        return usage_error(&cmd, "missing operand");
-    if (a.pos.size() > cmd.max_pos)
-        return usage_error(&cmd, format("unexpected operand '%s'", a.pos[cmd.max_pos]));
+    if (a.pos.size() < usage.min_pos)
+        return usage_error(command, "missing operand");
+    if (a.pos.size() > usage.max_pos)
+        return usage_error(command, "unexpected operand '" + echoed(a.pos[usage.max_pos]) + "'");
     return -1;
-}
-
-int run_command(const Command &cmd, int argc, char **argv)
-{
-    Args a;
-    int status = parse_args(cmd, argc - 1, argv + 1, a);
-    if (status >= 0)
-        return status;
-    status = cmd.run(a);
-    zo_setlocale(nullptr, nullptr); /* release the catalogue: a clean exit for leak checkers */
-    if (fflush(stdout) != 0 || ferror(stdout)) {
-        fprintf(stderr, "zocat: cannot write the output: %s\n", strerror(errno));
-        return EXIT_ERROR;
-    }
-    return status;
 }
 
 /* ---- Diagnostics ------------------------------------------------------- */
@@ -219,12 +271,13 @@ static const char *kind_color(const char *kind)
 void print_diag(FILE *out, bool color, const char *file, unsigned long line, const char *kind,
                 const std::string &text)
 {
-    std::string place = line != 0 ? format("%s:%lu:", file, line) : std::string(file) + ":";
+    std::string place = printable(file) + ":" + (line != 0 ? format("%lu:", line) : "");
+    std::string body = printable(text); /* texts from the input come echoed already */
     if (color)
         fprintf(out, "\033[1m%s\033[0m \033[1;%sm%s:\033[0m %s\n", place.c_str(),
-                kind_color(kind), kind, text.c_str());
+                kind_color(kind), kind, body.c_str());
     else
-        fprintf(out, "%s %s: %s\n", place.c_str(), kind, text.c_str());
+        fprintf(out, "%s %s: %s\n", place.c_str(), kind, body.c_str());
 }
 
 /* ---- Files ------------------------------------------------------------- */
@@ -244,66 +297,14 @@ bool read_file(const char *path, std::string *text)
     bool is_stdin = strcmp(path, "-") == 0;
     FILE *fp = is_stdin ? stdin : fopen(path, "rb");
     if (fp == nullptr) {
-        fprintf(stderr, "zocat: %s: cannot open: %s\n", path, strerror(errno));
+        print_file_error(path, "cannot open", errno);
         return false;
     }
     bool ok = read_stream(fp, text);
     if (!ok)
-        fprintf(stderr, "zocat: %s: cannot read: %s\n", path, strerror(errno));
+        print_file_error(path, "cannot read", errno);
     if (!is_stdin)
         fclose(fp);
-    return ok;
-}
-
-/* All of text to the descriptor fd; false with errno set on a failure. */
-static bool write_all(int fd, const std::string &text)
-{
-    for (size_t done = 0; done < text.size();) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0)
-            errno = EIO;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-/* The temporary file's name template: ".NAME.XXXXXX" beside path. */
-static std::string temporary_template(const std::string &path)
-{
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    return dir + "." + base + ".XXXXXX";
-}
-
-bool write_output(const char *path, const std::string &text)
-{
-    if (path == nullptr) {
-        fwrite(text.data(), 1, text.size(), stdout);
-        return true; /* run_command checks standard output at the end */
-    }
-    std::string tmp = temporary_template(path);
-    int fd = mkstemp(&tmp[0]);
-    if (fd < 0) {
-        fprintf(stderr, "zocat: %s: cannot create a file beside it: %s\n", path, strerror(errno));
-        return false;
-    }
-    mode_t mask = umask(0);
-    umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, text) && fsync(fd) == 0;
-    int err = ok ? 0 : errno;
-    if (close(fd) != 0 && ok)
-        ok = false, err = errno;
-    if (ok && rename(tmp.c_str(), path) != 0)
-        ok = false, err = errno;
-    if (!ok) {
-        unlink(tmp.c_str());
-        fprintf(stderr, "zocat: %s: cannot write: %s\n", path, strerror(err));
-    }
     return ok;
 }
 
@@ -338,8 +339,7 @@ bool load(const char *dir, const char *catalog, const char *locale)
         why = "a required text is missing";
     else
         why = format("status %d", static_cast<int>(status));
-    fprintf(stderr, "zocat: cannot load %s: %s\n", catalogue_path(catalog, locale).c_str(),
-            why.c_str());
+    print_error("cannot load " + catalogue_path(catalog, locale) + ": " + why);
     return false;
 }
 

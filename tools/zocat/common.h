@@ -4,10 +4,9 @@
 ** the command-line parser, diagnostics in compiler style, colour, and
 ** loading a catalogue through the library's public interface.
 **
-** A command describes itself with a Command (its options, how many
-** operands it takes, its help text and the function that runs it) and
-** hands its arguments to run_command, which parses them, runs it, releases
-** the catalogue and checks that standard output was written.
+** A command describes what it takes with a Usage (its options, how many
+** operands, its help text); main.cpp parses its arguments by it and runs
+** it (see commands.h).
 */
 #ifndef ZOCAT_COMMON_H
 #define ZOCAT_COMMON_H
@@ -16,6 +15,7 @@
 #include <stdio.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catparse.h"
@@ -36,10 +36,32 @@ constexpr size_t PIECE_MAX = ZO_LINE_LIMIT - 1;
 /* printf into a std::string (up to 511 bytes). */
 std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
-/* A text as messages show it: in double quotes, control bytes escaped, long ones cut. */
+/*
+** Texts in messages.  No message copies input raw: each byte that a
+** terminal would not show as text (control bytes, C1 controls as UTF-8,
+** bytes that are not UTF-8) is written \xHH, as "\x1b" for ESC, and a text
+** echoed from the input is cut after ECHO_MAX characters, with "...".
+** print_diag, print_error and usage_error make their whole message
+** printable.
+*/
+constexpr size_t ECHO_MAX = 80;
+
+/* s with every byte that is not printable as \xHH. */
+std::string printable(std::string_view s);
+
+/* An echoed text: printable, cut after ECHO_MAX characters ("..." then follows). */
+std::string echoed(std::string_view s);
+
+/* A key or value as messages show it: echoed, in double quotes, '"' and '\\' escaped. */
 std::string shown(const char *s, size_t n);
 std::string shown(const char *s);
 inline std::string shown(const std::string &s) { return shown(s.data(), s.size()); }
+
+/* "zocat: TEXT" on standard error, TEXT made printable. */
+void print_error(const std::string &text);
+
+/* "zocat: PATH: DOING: the text of errno value err" on standard error, made printable. */
+void print_file_error(const char *path, const char *doing, int err);
 
 /* one when n is 1, else many. */
 const char *plural(unsigned long n, const char *one, const char *many);
@@ -68,31 +90,24 @@ struct Args {
     std::vector<const char *> values(const char *name) const; /* every value, in order */
 };
 
-struct Command {
-    const char *name;
+/* What a command takes, and what its --help says. */
+struct Usage {
     std::vector<OptionSpec> options;
     size_t min_pos, max_pos; /* how many operands it takes */
     const char *synopsis;    /* operands and options after the command's name */
     const char *help;        /* what it does and its options, for --help */
-    int (*run)(const Args &);
 };
 
-/* Print "zocat CMD: what (try ...)" (or without a command) and return EXIT_ERROR. */
-int usage_error(const Command *cmd, const std::string &what);
+/* Print "zocat COMMAND: what (try ...)" (or without a command) and return EXIT_ERROR. */
+int usage_error(const char *command, const std::string &what);
 
 /*
-** Parse the arguments after the command's name.  Options may stand
-** anywhere before "--"; a lone "-" is an operand.  Returns -1 to go on, or
-** the exit status (help, version, usage error).
+** Parse the arguments after the name of the command, which takes what
+** usage says.  Options may stand anywhere before "--"; a lone "-" is an
+** operand.  Returns -1 to go on, or the exit status (help, version, usage
+** error).
 */
-int parse_args(const Command &cmd, int argc, char **argv, Args &a);
-
-/*
-** The whole life of a command: argv[0] is its name, the arguments follow.
-** Parses them, runs the command, releases any loaded catalogue and returns
-** the exit status (EXIT_ERROR when standard output could not be written).
-*/
-int run_command(const Command &cmd, int argc, char **argv);
+int parse_args(const char *command, const Usage &usage, int argc, char **argv, Args &a);
 
 /* ---- Diagnostics ------------------------------------------------------- */
 
@@ -125,11 +140,15 @@ bool read_stream(FILE *fp, std::string *text);
 /* The whole of file path ("-": standard input) into *text; on failure say why on stderr. */
 bool read_file(const char *path, std::string *text);
 
+/* The file that -o names, or null for standard output: no -o, or "-o -". */
+const char *output_option(const Args &a);
+
 /*
-** Write text to path, or to standard output when path is null.  A file is
-** written whole or not at all: into a temporary file in its directory,
-** then renamed over path, so that a failure leaves no partial output and
-** an existing file untouched.  On failure says why on stderr.
+** Write text to path, or to standard output when path is null
+** (output.cpp).  A device or FIFO is written through; a symbolic link is
+** followed; a regular file is replaced whole or not at all, through a
+** temporary file beside it that is renamed over it, and keeps its mode and
+** where possible its owner and group.  On failure says why on stderr.
 */
 bool write_output(const char *path, const std::string &text);
 

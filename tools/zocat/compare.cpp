@@ -8,13 +8,19 @@
 ** of values that are the same as their source text, and a summary line.
 **
 ** Which texts are checked as printf formats: a key the template marks
-** c-format, or one whose source text has directives and is not marked
-** no-c-format.  A value must then read the same arguments with the same
+** c-format (a key that is then no valid format is reported itself), or
+** one whose source text is a printf format (cformat.h: it reads as one
+** and has a directive) and is not marked no-c-format.  A source text that
+** does not read as a format ("%b %e %Y" for strftime, "100%") is not
+** judged at all.  A value must then read the same arguments with the same
 ** types (zolocale/format.hpp): anything else is an error, since printf
 ** would read arguments that are not there or not of that type.  A value
 ** with directives whose source text has none is a warning, not an error:
 ** it is harmful only where the program uses the key as a format (as
 ** printf(zo_getsymbol("Done.\n")) does), which the template cannot tell.
+** When the template is a translated PO file, a key the catalogue lacks
+** whose translation there is fuzzy is named so: import leaves such
+** entries out.
 */
 #include <errno.h>
 #include <stdio.h>
@@ -58,47 +64,6 @@ void report(Run &r, unsigned long line, const char *kind, const std::string &tex
     print_diag(stdout, r.color, r.path, line, kind, text);
 }
 
-/* How a report names the directive dir that reads an argument in the role. */
-std::string named(std::string_view dir, fmt::Role role)
-{
-    std::string d = shown(dir.data(), dir.size());
-    if (role == fmt::Role::width)
-        return "the width of " + d;
-    if (role == fmt::Role::precision)
-        return "the precision of " + d;
-    return d;
-}
-
-/* The text of a format error: what m says is wrong with the value. */
-std::string mismatch_text(const fmt::Mismatch &m)
-{
-    switch (m.problem) {
-    case fmt::Problem::type_differs:
-        return format("argument %u is %s in the key but %s here", m.arg,
-                      named(m.key_dir, m.key_role).c_str(), named(m.value_dir, m.value_role).c_str());
-    case fmt::Problem::missing:
-        return format("argument %u (%s in the key) is not used here", m.arg,
-                      named(m.key_dir, m.key_role).c_str());
-    case fmt::Problem::extra:
-        return format("%s here reads argument %u, which the key does not have",
-                      named(m.value_dir, m.value_role).c_str(), m.arg);
-    case fmt::Problem::value_malformed:
-        if (m.arg != 0)
-            return format("argument %u is read with two different types here", m.arg);
-        return named(m.value_dir, m.value_role) + " here is no valid printf directive";
-    case fmt::Problem::key_malformed:
-        if (m.key_dir.empty())
-            return format("the key is no valid printf format: it skips argument %u", m.arg);
-        if (m.arg != 0)
-            return format("the key is no valid printf format: it reads argument %u with two "
-                          "different types", m.arg);
-        return "the key is no valid printf format: " + named(m.key_dir, m.key_role) +
-               " is no valid directive";
-    case fmt::Problem::none: break;
-    }
-    return "";
-}
-
 /* White space before and after the text of value that differs from src's. */
 void check_margins(Run &r, const CatEntry &e, const std::string &src)
 {
@@ -128,7 +93,8 @@ void check_format(Run &r, const CatEntry &e, const SourceText &k)
             r.n.format_errors++;
             report(r, e.line, "error", mismatch_text(m));
         }
-    } else if (k.use == FormatUse::unknown && fmt::has_directives(e.value)) {
+    } else if (k.use == FormatUse::unknown && k.text.find('%') == std::string::npos &&
+               fmt::has_directives(e.value)) {
         r.n.warnings++;
         report(r, e.line, "warning",
                "the value has printf directives and the key has none: where the key is used as "
@@ -164,14 +130,51 @@ void summary(const Run &r)
     unsigned long long total = r.keys->size();
     unsigned long long tenths = total == 0 ? 1000 : r.n.present * 1000ULL / total; /* rounded down */
     printf("%s: %lu of %llu %s translated (%llu.%llu %%), %lu missing, %lu obsolete, %lu format %s\n",
-           r.path, r.n.present, total, plural(total, "key", "keys"), tenths / 10, tenths % 10,
-           r.n.missing, r.n.obsolete, r.n.format_errors,
+           printable(r.path).c_str(), r.n.present, total, plural(total, "key", "keys"),
+           tenths / 10, tenths % 10, r.n.missing, r.n.obsolete, r.n.format_errors,
            plural(r.n.format_errors, "error", "errors"));
 }
 
-/* Compare the catalogue at r.path; false when it cannot be read. */
+/*
+** Whether the file at path is a PO file or template rather than a
+** catalogue: its first line that is neither blank nor a comment starts
+** with the keyword msgid or msgctxt.
+*/
+bool looks_like_po(const char *path)
+{
+    FILE *fp = fopen(path, "rb");
+    if (fp == nullptr)
+        return false; /* reading the catalogue says why */
+    char line[256];
+    bool po = false;
+    while (fgets(line, sizeof line, fp) != nullptr) {
+        const char *p = line + strspn(line, " \t\r\n");
+        if (*p == '\0' || *p == '#')
+            continue;
+        size_t word = strncmp(p, "msgid", 5) == 0 ? 5 : strncmp(p, "msgctxt", 7) == 0 ? 7 : 0;
+        po = word != 0 && (p[word] == ' ' || p[word] == '\t' || p[word] == '"');
+        break;
+    }
+    fclose(fp);
+    return po;
+}
+
+/* The hint for a PO file given where a catalogue belongs. */
+std::string po_hint(const char *path)
+{
+    size_t n = strlen(path);
+    if (n > 4 && strcmp(path + n - 4, ".pot") == 0)
+        return "this looks like a PO template, not a catalogue: the template comes first";
+    return "this looks like a PO file, not a catalogue: 'zocat import' makes a catalogue of it";
+}
+
+/* Compare the catalogue at r.path; false when it cannot be read or is no catalogue. */
 bool compare_catalogue(Run &r)
 {
+    if (looks_like_po(r.path)) {
+        report(r, 0, "error", po_hint(r.path));
+        return false;
+    }
     std::vector<CatEntry> entries;
     if (!read_visible_entries(r.path, &entries))
         return false;
@@ -184,7 +187,8 @@ bool compare_catalogue(Run &r)
         const SourceText &k = (*r.keys)[i];
         r.n.missing++;
         report(r, 0, "warning",
-               format("no entry for key %s (%s:%lu)", shown(k.key).c_str(), r.tmpl_path, k.line));
+               format("no entry for key %s (%s:%lu)%s", shown(k.key).c_str(), r.tmpl_path, k.line,
+                      k.fuzzy ? ": its translation there is fuzzy, which import leaves out" : ""));
     }
     if (r.n.same > 0)
         report(r, 0, "note",
@@ -194,7 +198,9 @@ bool compare_catalogue(Run &r)
     return true;
 }
 
-int run_compare(const Args &a)
+} // namespace
+
+int cmd_compare(const Args &a)
 {
     bool color = use_color(color_option(a), fileno(stdout));
     std::vector<SourceText> keys;
@@ -215,8 +221,7 @@ int run_compare(const Args &a)
     return found ? EXIT_WARNINGS : EXIT_CLEAN;
 }
 
-const Command compare = {
-    "compare",
+const Usage compare_usage = {
     {{"-v", nullptr}, COLOR_OPTIONS[0], COLOR_OPTIONS[1], COLOR_OPTIONS[2], COLOR_OPTIONS[3]},
     2, SIZE_MAX, "[-v] [--color=WHEN] TEMPLATE CATALOGUE...",
     "Compare each CATALOGUE file with TEMPLATE (a PO template, whose name ends\n"
@@ -228,12 +233,4 @@ const Command compare = {
     "Exit status: 0 nothing found, 1 findings, 2 a file cannot be read.\n\n"
     "  -v              also note each value that is the same as the key's text\n"
     "  --color=WHEN    colour the reports: auto (default; not with NO_COLOR set),\n"
-    "                  always or never\n",
-    run_compare};
-
-} // namespace
-
-int cmd_compare(int argc, char **argv)
-{
-    return run_command(compare, argc, argv);
-}
+    "                  always or never\n"};

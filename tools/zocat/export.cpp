@@ -6,8 +6,10 @@
 **
 ** The file is read as the loader reads it, with the loader's own line
 ** parser, and each key that a lookup can find becomes one entry, in file
-** order, at the line of its visible (last) definition.  A key with printf
-** directives is flagged c-format; a value whose directives do not fit its
+** order, at the line of its visible (last) definition.  A key taken for a
+** printf format (cformat.h: it reads as one and has a directive, not only
+** percent signs before words; "%b %e %Y" for strftime and "99% of the
+** time" are none) is flagged c-format; a value whose directives do not fit its
 ** key's is an error (using it crashes or misprints) and is written fuzzy,
 ** so that PO compilers leave it out until a translator has looked at it.
 ** An empty value has no PO form (an empty msgstr means untranslated): it
@@ -27,6 +29,7 @@
 #include "commands.h"
 #include "common.h"
 #include "po.h"
+#include "cformat.h"
 #include "utf8.h"
 
 using namespace zocat;
@@ -91,7 +94,8 @@ po::Message message_of(const CatEntry &e, const char *path, bool is_template, Re
 {
     po::Message m;
     m.references.push_back(format("%s:%lu", path, e.line));
-    if (zo::format::has_directives(e.key))
+    bool is_format = taken_for_format(e.key);
+    if (is_format)
         m.flags.push_back("c-format");
     m.msgid = e.key;
     m.msgstr.push_back(is_template ? "" : e.value);
@@ -102,7 +106,7 @@ po::Message message_of(const CatEntry &e, const char *path, bool is_template, Re
         rep.report(e.line, "warning", "the value of " + shown(e.key) +
                                           " is empty, which PO cannot tell from untranslated: "
                                           "written untranslated");
-    } else if (zo::format::has_directives(e.key) && !zo::format::compatible(e.key, e.value)) {
+    } else if (is_format && !zo::format::compatible(e.key, e.value)) {
         rep.report(e.line, "error", "the printf directives of the value of " + shown(e.key) +
                                         " do not fit the key's: written fuzzy");
         m.flags.insert(m.flags.begin(), "fuzzy");
@@ -110,9 +114,11 @@ po::Message message_of(const CatEntry &e, const char *path, bool is_template, Re
     return m;
 }
 
-int run_export(const Args &a)
+} // namespace
+
+int cmd_export(const Args &a)
 {
-    const char *path = a.pos[0], *output = a.value("-o");
+    const char *path = a.pos[0], *output = output_option(a);
     bool is_template = a.has("--template");
     std::vector<CatEntry> entries;
     if (!read_visible_entries(path, &entries))
@@ -133,13 +139,13 @@ int run_export(const Args &a)
     return rep.count > 0 ? EXIT_WARNINGS : EXIT_CLEAN;
 }
 
-const Command export_command = {
-    "export", {{"-o", "a file"}, {"--locale", "a locale"}, {"--template", nullptr}}, 1, 1,
+const Usage export_usage = {
+    {{"-o", "a file"}, {"--locale", "a locale"}, {"--template", nullptr}}, 1, 1,
     "[-o FILE] [--locale LOCALE] [--template] CATALOGUE",
     "Turn the catalogue file CATALOGUE into a PO file: a header (charset UTF-8,\n"
     "Language from --locale or the file name's suffix, as de_DE in app.de_DE),\n"
     "then one entry per key a lookup finds, in file order, with its place as\n"
-    "#: CATALOGUE:LINE and #, c-format when the key has printf directives.\n"
+    "#: CATALOGUE:LINE and #, c-format when the key is a printf format.\n"
     "A value whose directives do not fit its key's is reported as an error and\n"
     "written fuzzy; an empty value is reported and written untranslated.\n"
     "Exit status: 0 nothing reported, 1 reports, 2 the file cannot be read.\n\n"
@@ -147,12 +153,4 @@ const Command export_command = {
     "                  reports to standard output; default: the PO file to\n"
     "                  standard output, the reports to standard error\n"
     "  --locale LOCALE the Language of the header\n"
-    "  --template      write a template (POT): every translation empty\n",
-    run_export};
-
-} // namespace
-
-int cmd_export(int argc, char **argv)
-{
-    return run_command(export_command, argc, argv);
-}
+    "  --template      write a template (POT): every translation empty\n"};

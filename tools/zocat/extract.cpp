@@ -11,7 +11,9 @@
 ** out as the program uses it is reported, never dropped in silence: a
 ** first argument that is not a literal, a key with a NUL byte (the look-up
 ** sees only the text before it), an empty key, a key that no catalogue
-** line can hold, and in a template a key that is not valid UTF-8.
+** line can hold, and in a template a key that is not valid UTF-8.  A key
+** is marked c-format when it is a printf format as xgettext decides it
+** (cformat.h): it reads as one and has a directive.
 */
 #include <stdio.h>
 #include <string.h>
@@ -21,13 +23,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include <zolocale/format.hpp>
-
 #include "commands.h"
 #include "common.h"
 #include "lexer.h"
 #include "po.h"
 #include "spelling.h"
+#include "utf8.h"
+#include "cformat.h"
 
 using namespace zocat;
 
@@ -60,24 +62,8 @@ struct Report {
 /* The byte offset of the first byte of s that is not valid UTF-8, or npos. */
 size_t invalid_utf8(const std::string &s)
 {
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : (c & 0xe0) == 0xc0 ? 2 : (c & 0xf0) == 0xe0 ? 3 : (c & 0xf8) == 0xf0 ? 4 : 0;
-        if (len == 0 || (len == 2 && c < 0xc2) || i + len > s.size())
-            return i;
-        uint32_t cp = len == 1 ? c : c & (0x7f >> len);
-        for (size_t k = 1; k < len; k++) {
-            unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xc0) != 0x80)
-                return i;
-            cp = cp << 6 | (d & 0x3f);
-        }
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10ffff)) ||
-            (cp >= 0xd800 && cp <= 0xdfff))
-            return i;
-        i += len;
-    }
-    return std::string::npos;
+    Utf8Fault f;
+    return utf8_valid(s.data(), s.size(), &f) ? std::string::npos : f.offset;
 }
 
 /* Why no catalogue line loads back as key and value (catalogue_line said so). */
@@ -170,7 +156,7 @@ std::string template_text(const Extraction &ex)
     for (const Entry &e : ex.entries) {
         po::Message m;
         m.references = e.refs;
-        if (zo::format::has_directives(e.key))
+        if (is_printf_format(e.key))
             m.flags.push_back("c-format");
         m.msgid = e.key;
         m.msgstr.push_back("");
@@ -189,12 +175,14 @@ std::string catalogue_text(const Extraction &ex)
     return t;
 }
 
-int run_extract(const Args &a)
+} // namespace
+
+int cmd_extract(const Args &a)
 {
     std::vector<std::string> names = {"zo_getsymbol"};
     for (const char *k : a.values("-k")) {
         if (!is_identifier(k)) {
-            fprintf(stderr, "zocat extract: -k '%s': a name is a C identifier\n", k);
+            fprintf(stderr, "zocat extract: -k '%s': a name is a C identifier\n", printable(k).c_str());
             return EXIT_ERROR;
         }
         names.push_back(k);
@@ -220,15 +208,14 @@ int run_extract(const Args &a)
     return ex.warnings != 0 ? EXIT_WARNINGS : EXIT_CLEAN;
 }
 
-const Command extract = {
-    "extract",
+const Usage extract_usage = {
     {{"-k", "a name"}, {"-o", "a file"}, {"--catalog", nullptr},
      COLOR_OPTIONS[0], COLOR_OPTIONS[1], COLOR_OPTIONS[2], COLOR_OPTIONS[3]},
     1, SIZE_MAX, "[-k NAME]... [-o FILE] [--catalog] SOURCE...",
     "Find every key the C or C++ SOURCE files look up: the string literal that\n"
     "is the first argument of each call of zo_getsymbol and of each NAME, and\n"
     "write them as a PO template (one entry per key, with a #: reference for\n"
-    "every use and #, c-format for keys with printf directives), or with\n"
+    "every use and #, c-format for keys that are printf formats), or with\n"
     "--catalog as a catalogue of key=key lines.  Calls whose first argument is\n"
     "not a literal, and keys that no catalogue line can hold, are reported as\n"
     "FILE:LINE: warning: ... (on standard error when the output goes to\n"
@@ -238,12 +225,4 @@ const Command extract = {
     "  -o FILE         write to FILE instead of standard output\n"
     "  --catalog       write key=key catalogue lines instead of a PO template\n"
     "  --color=WHEN    colour the reports: auto (default; not with NO_COLOR set),\n"
-    "                  always or never\n",
-    run_extract};
-
-} // namespace
-
-int cmd_extract(int argc, char **argv)
-{
-    return run_command(extract, argc, argv);
-}
+    "                  always or never\n"};

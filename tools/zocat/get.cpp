@@ -20,7 +20,9 @@ void print_line(const char *text)
     putchar('\n');
 }
 
-int run_get(const Args &a)
+} // namespace
+
+int cmd_get(const Args &a)
 {
     if (!load(a.value("-d"), a.pos[0], a.pos[1]))
         return EXIT_ERROR;
@@ -40,17 +42,9 @@ int run_get(const Args &a)
     return EXIT_CLEAN;
 }
 
-const Command get = {
-    "get", {{"-d", "a directory"}}, 2, SIZE_MAX, "[-d DIR] CATALOG LOCALE [KEY]...",
+const Usage get_usage = {
+    {{"-d", "a directory"}}, 2, SIZE_MAX, "[-d DIR] CATALOG LOCALE [KEY]...",
     "Load DIR/CATALOG.LOCALE and print the translation of each KEY on a line of\n"
     "its own (the key itself when there is none).  Without KEY, read the keys\n"
     "from standard input, one a line.  Exit status 2 when the load fails.\n\n"
-    "  -d DIR          catalogue directory (default: the library's)\n",
-    run_get};
-
-} // namespace
-
-int cmd_get(int argc, char **argv)
-{
-    return run_command(get, argc, argv);
-}
+    "  -d DIR          catalogue directory (default: the library's)\n"};

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 /*
 ** The heart of zocat import: from the entries of a PO file to catalogue
-** lines, with a report for each entry a catalogue has no place for.
+** lines, with a report for each entry left out that a build must hear of.
 */
 #ifndef ZOCAT_IMPORT_H
 #define ZOCAT_IMPORT_H
@@ -16,24 +16,36 @@ namespace zocat {
 
 /* One entry left out, and why. */
 struct ImportReport {
-    unsigned long line; /* the entry's line in the PO file */
+    unsigned long line; /* in the PO file */
+    const char *kind;   /* "error" or "warning" */
     std::string text;
+};
+
+struct ImportOptions {
+    bool fuzzy = false;  /* import fuzzy entries too */
+    bool strict = false; /* untranslated and fuzzy entries left out are errors */
 };
 
 struct Imported {
     std::string catalogue; /* the catalogue's lines, each with its line feed */
     std::vector<std::pair<std::string, std::string>> entries; /* key and value of each line */
     std::vector<ImportReport> reports;
+    unsigned long untranslated = 0, fuzzy = 0; /* left out, reported or not */
+    unsigned long errors = 0;                  /* reports that are errors */
 };
 
 /*
 ** The catalogue of messages: each translated entry as one line that loads
-** back to exactly its msgid and msgstr.  The header, obsolete entries and
-** (unless fuzzy) fuzzy ones are left out silently; untranslated entries,
-** plural forms, msgctxt and texts no line can hold are left out with a
-** report.
+** back to exactly its msgid and msgstr.  The header and obsolete entries
+** are left out silently; untranslated and (unless options.fuzzy) fuzzy
+** ones are counted, and reported as errors with options.strict.  Reported
+** as errors and left out: a text with bytes not valid in the file's
+** charset, and a translation whose printf directives do not fit its key's
+** (the entry says c-format, or the key is a printf format and the entry
+** does not say no-c-format).  Reported as warnings and left out: plural
+** forms, msgctxt and texts no line can hold.
 */
-Imported import_messages(const std::vector<po::Message> &messages, bool fuzzy);
+Imported import_messages(const std::vector<po::Message> &messages, const ImportOptions &options);
 
 } // namespace zocat
 

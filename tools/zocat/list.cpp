@@ -2,10 +2,16 @@
 /*
 ** zocat list [-d DIR] [--sorted] CATALOG LOCALE: the loaded catalogue as
 ** catalogue lines, so that loading the listing gives the same translations.
+** The sorted listing sorts the visible entries in an array of its own
+** (from malloc), so that it works for any catalogue that loads.
 */
 #include <stdio.h>
+#include <string.h>
 
+#include <algorithm>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "common.h"
@@ -15,49 +21,81 @@ using namespace zocat;
 
 namespace {
 
-int list_entry(void *isym, uintptr_t user)
+/* Hidden by a later entry of its key: loading the listing would not give it. */
+bool hidden(const MsgEntry *e)
 {
-    const MsgEntry *e = static_cast<const MsgEntry *>(isym);
-    if (zo_getsymbol(e->key) != e->value)
-        return 0; /* hidden by a later entry: loading the listing would not give it */
+    return zo_getsymbol(e->key) != e->value;
+}
+
+/* Print one entry as a catalogue line; false when it has none. */
+bool print_entry(const MsgEntry *e)
+{
     std::string line;
     if (!catalogue_line(e->key, e->value, &line)) {
-        fprintf(stderr, "zocat: the entry of key %s cannot be written as a catalogue line\n",
-                shown(e->key).c_str());
-        *reinterpret_cast<bool *>(user) = true;
-        return 0;
+        print_error("the entry of key " + shown(e->key) + " cannot be written as a catalogue line");
+        return false;
     }
     fwrite(line.data(), 1, line.size(), stdout);
     putchar('\n');
+    return true;
+}
+
+int list_entry(void *isym, uintptr_t user)
+{
+    const MsgEntry *e = static_cast<const MsgEntry *>(isym);
+    if (!hidden(e) && !print_entry(e))
+        *reinterpret_cast<bool *>(user) = true;
     return 0;
 }
 
-int run_list(const Args &a)
+int collect_entry(void *isym, uintptr_t user)
+{
+    const MsgEntry *e = static_cast<const MsgEntry *>(isym);
+    if (!hidden(e))
+        reinterpret_cast<std::vector<const MsgEntry *> *>(user)->push_back(e);
+    return 0;
+}
+
+/* The visible entries in byte order of their keys; false when there is no memory for them. */
+bool list_sorted(bool *failed)
+{
+    std::vector<const MsgEntry *> entries;
+    try {
+        entries.reserve(static_cast<size_t>(gbZOLocale.table->nSyms));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    hsPtab(gbZOLocale.table, collect_entry, reinterpret_cast<uintptr_t>(&entries), nullptr);
+    std::sort(entries.begin(), entries.end(), [](const MsgEntry *x, const MsgEntry *y) {
+        return strcmp(x->key, y->key) < 0; /* a key is visible once: no two are equal */
+    });
+    for (const MsgEntry *e : entries)
+        if (!print_entry(e))
+            *failed = true;
+    return true;
+}
+
+} // namespace
+
+int cmd_list(const Args &a)
 {
     if (!load(a.value("-d"), a.pos[0], a.pos[1]))
         return EXIT_ERROR;
     bool failed = false;
-    if (hsPtab(gbZOLocale.table, list_entry, reinterpret_cast<uintptr_t>(&failed),
-               a.has("--sorted") ? keycmp : nullptr) != 0) {
-        fprintf(stderr, "zocat: out of memory for the sorted listing\n");
+    if (!a.has("--sorted")) {
+        hsPtab(gbZOLocale.table, list_entry, reinterpret_cast<uintptr_t>(&failed), nullptr);
+    } else if (!list_sorted(&failed)) {
+        print_error("out of memory for the sorted listing");
         return EXIT_ERROR;
     }
     return failed ? EXIT_WARNINGS : EXIT_CLEAN;
 }
 
-const Command list = {
-    "list", {{"-d", "a directory"}, {"--sorted", nullptr}}, 2, 2,
+const Usage list_usage = {
+    {{"-d", "a directory"}, {"--sorted", nullptr}}, 2, 2,
     "[-d DIR] [--sorted] CATALOG LOCALE",
     "Load DIR/CATALOG.LOCALE and print its entries as catalogue lines, quoted\n"
     "where needed, so that loading the output gives the same translations.\n"
     "Entries hidden by a later one of the same key are left out.\n\n"
     "  -d DIR          catalogue directory (default: the library's)\n"
-    "  --sorted        sort by key (byte order) instead of table order\n",
-    run_list};
-
-} // namespace
-
-int cmd_list(int argc, char **argv)
-{
-    return run_command(list, argc, argv);
-}
+    "  --sorted        sort by key (byte order) instead of table order\n"};

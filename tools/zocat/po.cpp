@@ -6,12 +6,15 @@
 #include <iconv.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 #include <strings.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <utility>
 
+#include "common.h"
 #include "hex.h"
 #include "utf8.h"
 
@@ -78,6 +81,129 @@ bool unescape(std::string_view s, size_t *i, std::string *out)
 /* Where an entry stands: which keywords it has had. */
 enum class Stage { Start, Context, Id, Plural, Str };
 
+/* Charsets whose texts are ASCII, and the names that mean UTF-8 (CHARSET is a template's placeholder). */
+bool is_one_of(std::string_view cs, std::initializer_list<const char *> names)
+{
+    for (const char *name : names)
+        if (cs.size() == std::char_traits<char>::length(name) &&
+            strncasecmp(cs.data(), name, cs.size()) == 0)
+            return true;
+    return false;
+}
+
+/*
+** How the texts of a file become UTF-8.  A file in UTF-8 (or one that
+** declares no charset, or the placeholder CHARSET) has its texts checked
+** as UTF-8, one in ASCII as ASCII; any other charset is converted with
+** iconv, text by text, once its escapes are decoded into bytes of that
+** charset.
+*/
+class Codec {
+public:
+    Codec() = default;
+    Codec(const Codec &) = delete;
+    Codec &operator=(const Codec &) = delete;
+    ~Codec()
+    {
+        if (converts())
+            iconv_close(cd_);
+    }
+
+    /* Set up for charset; false when iconv does not know it. */
+    bool open(const std::string &charset)
+    {
+        name_ = charset.empty() || is_one_of(charset, {"CHARSET"}) ? "UTF-8" : charset;
+        if (is_one_of(name_, {"UTF-8", "UTF8"}))
+            return true;
+        if (is_one_of(name_, {"ASCII", "US-ASCII", "ANSI_X3.4-1968"})) {
+            ascii_ = true;
+            return true;
+        }
+        cd_ = iconv_open("UTF-8", name_.c_str());
+        return converts();
+    }
+
+    bool converts() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    const std::string &name() const { return name_; }
+
+    /*
+    ** The length of the character that starts with the byte s[i] (above
+    ** 0x7f) in a converted charset, so that a byte of it that looks like
+    ** a quote or a backslash (as in Shift_JIS) is taken as part of it; 1
+    ** when the bytes there are no character (the conversion reports them).
+    */
+    size_t char_length(std::string_view s, size_t i)
+    {
+        char buf[16];
+        for (size_t n = 1; n <= 4 && i + n <= s.size(); n++) {
+            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+            char *in = const_cast<char *>(s.data() + i), *o = buf; /* iconv does not write to in */
+            size_t inleft = n, outleft = sizeof buf;
+            if (iconv(cd_, &in, &inleft, &o, &outleft) != static_cast<size_t>(-1) && inleft == 0)
+                return n;
+            if (errno != EINVAL)
+                break;
+        }
+        return 1;
+    }
+
+    /*
+    ** text as UTF-8 in *out; false, with the offset of the first byte that
+    ** is not valid in the charset in *at, when it cannot be.
+    */
+    bool to_utf8(const std::string &text, std::string *out, size_t *at)
+    {
+        if (!converts()) {
+            Utf8Fault f{0, nullptr};
+            if (ascii_) {
+                f.offset = static_cast<size_t>(
+                    std::find_if(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; }) -
+                    text.begin());
+                if (f.offset == text.size())
+                    return true;
+            } else if (utf8_valid(text.data(), text.size(), &f)) {
+                return true;
+            }
+            *at = f.offset;
+            return false;
+        }
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        out->assign(text.size() * 2 + 16, '\0');
+        char *in = const_cast<char *>(text.data()); /* iconv does not write to it */
+        size_t inleft = text.size(), done = 0;
+        for (;;) {
+            char *o = &(*out)[done];
+            size_t outleft = out->size() - done;
+            /* The last call, without input, ends a stateful charset's shift state. */
+            bool flush = inleft == 0;
+            size_t r = flush ? iconv(cd_, nullptr, nullptr, &o, &outleft)
+                             : iconv(cd_, &in, &inleft, &o, &outleft);
+            done = out->size() - outleft;
+            if (r != static_cast<size_t>(-1)) {
+                if (flush)
+                    break;
+                continue;
+            }
+            if (errno == E2BIG && out->size() < SIZE_MAX / 4) {
+                out->resize(out->size() * 2);
+                continue;
+            }
+            *at = text.size() - inleft;
+            return false;
+        }
+        out->resize(done);
+        return true;
+    }
+
+private:
+    std::string name_;
+    bool ascii_ = false;
+    iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
+};
+
+/* Which text of an entry a string belongs to: msgctxt, msgid, msgid_plural, msgstr[N] (3 + N). */
+enum { CONTEXT = 0, ID = 1, PLURAL = 2, STR = 3 };
+
 /*
 ** The reader of one text.  Lines go in one by one; an entry is complete
 ** when the next one starts (a comment or msgctxt/msgid after its msgstr)
@@ -85,10 +211,10 @@ enum class Stage { Start, Context, Id, Plural, Str };
 */
 class Parser {
 public:
-    Parser(std::vector<Message> *out, Error *err, bool first_only)
-        : out_(out), err_(err), first_only_(first_only) {}
+    Parser(std::vector<Message> *out, Error *err, Codec *codec)
+        : out_(out), err_(err), codec_(codec) {}
 
-    /* Read all of text (or up to its first entry); false on an error. */
+    /* Read all of text; false on an error. */
     bool run(std::string_view text);
 
 private:
@@ -98,17 +224,25 @@ private:
     bool keyword(std::string_view word, bool obsolete, std::string **target);
     bool msgstr_form(std::string_view index, std::string **target);
     bool strings(std::string_view s, std::string *target);
+    void to_utf8();
     bool finish();
     bool fail(unsigned long line, std::string text);
 
     std::vector<Message> *out_;
     Error *err_;
-    bool first_only_;
-    bool done_ = false;          /* first_only and the first entry is complete */
+    Codec *codec_;
     unsigned long lineno_ = 0;
     Message cur_;                /* the entry being read */
     Stage stage_ = Stage::Start;
     std::string *target_ = nullptr; /* the string that continuation lines extend */
+    int target_id_ = 0;             /* which text target_ is (CONTEXT, ...) */
+    /* Where the strings of cur_'s texts start: text, offset in it, line. */
+    struct Piece {
+        int text;
+        size_t offset;
+        unsigned long line;
+    };
+    std::vector<Piece> pieces_;
     std::map<std::pair<std::string, std::string>, unsigned long> seen_; /* entry: its line */
 };
 
@@ -119,12 +253,22 @@ bool Parser::fail(unsigned long line, std::string text)
     return false;
 }
 
+/*
+** The line end of text: LF, with any CRs before it dropped (CR LF files),
+** or CR in a file without a single LF.
+*/
+char line_end(std::string_view text)
+{
+    return text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos
+               ? '\r'
+               : '\n';
+}
+
 bool Parser::run(std::string_view text)
 {
-    if (text.substr(0, 3) == "\xef\xbb\xbf")
-        text.remove_prefix(3); /* a byte order mark some editors write */
-    while (!text.empty() && !done_) {
-        size_t end = text.find('\n');
+    char eol = line_end(text);
+    while (!text.empty()) {
+        size_t end = text.find(eol);
         std::string_view s = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         lineno_++;
@@ -133,7 +277,7 @@ bool Parser::run(std::string_view text)
         if (!line(s))
             return false;
     }
-    if (done_ || stage_ == Stage::Start)
+    if (stage_ == Stage::Start)
         return true; /* comments after the last entry belong to none */
     if (stage_ != Stage::Str)
         return fail(cur_.line != 0 ? cur_.line : lineno_, "entry without msgstr");
@@ -189,8 +333,6 @@ bool Parser::comment(std::string_view s)
 {
     if (stage_ == Stage::Str && !finish())
         return false;
-    if (done_)
-        return true;
     if (stage_ != Stage::Start)
         return fail(lineno_, "comment inside an entry, before its msgstr");
     char kind = s.size() > 1 ? s[1] : ' ';
@@ -227,9 +369,12 @@ bool Parser::keyword_line(std::string_view s, bool obsolete)
     std::string *target = nullptr;
     if (!keyword(s.substr(0, end), obsolete, &target))
         return false;
-    if (done_)
-        return true;
     target_ = target;
+    target_id_ = target == &cur_.msgctxt ? CONTEXT
+                 : target == &cur_.msgid ? ID
+                 : target == &cur_.msgid_plural
+                     ? PLURAL
+                     : STR + static_cast<int>(cur_.msgstr.size() - 1);
     std::string_view rest = skip_blanks(s.substr(end));
     if (rest.empty())
         return fail(lineno_, "keyword without a string");
@@ -240,12 +385,8 @@ bool Parser::keyword_line(std::string_view s, bool obsolete)
 bool Parser::keyword(std::string_view word, bool obsolete, std::string **target)
 {
     bool starts = word == "msgctxt" || word == "msgid";
-    if (starts && stage_ == Stage::Str) {
-        if (!finish())
-            return false;
-        if (done_)
-            return true;
-    }
+    if (starts && stage_ == Stage::Str && !finish())
+        return false;
     if (stage_ == Stage::Start) {
         cur_.obsolete = obsolete;
     } else if (obsolete != cur_.obsolete) {
@@ -281,7 +422,7 @@ bool Parser::keyword(std::string_view word, bool obsolete, std::string **target)
     } else if (word.substr(0, 7) == "msgstr[") {
         return msgstr_form(word.substr(7), target);
     } else {
-        return fail(lineno_, "unknown keyword '" + std::string(word) + "'");
+        return fail(lineno_, "unknown keyword '" + echoed(word) + "'");
     }
     return true;
 }
@@ -311,7 +452,9 @@ bool Parser::strings(std::string_view s, std::string *target)
 {
     while (!(s = skip_blanks(s)).empty()) {
         if (s.front() != '"')
-            return fail(lineno_, "text after the string: '" + std::string(s) + "'");
+            return fail(lineno_, "text after the string: '" + echoed(s) + "'");
+        if (pieces_.empty() || pieces_.back().text != target_id_ || pieces_.back().line != lineno_)
+            pieces_.push_back({target_id_, target->size(), lineno_});
         size_t i = 1;
         for (;;) {
             if (i >= s.size())
@@ -319,6 +462,12 @@ bool Parser::strings(std::string_view s, std::string *target)
             char c = s[i++];
             if (c == '"')
                 break;
+            if ((c & 0x80) != 0 && codec_->converts()) { /* a character of the file's charset, whole */
+                size_t n = codec_->char_length(s, i - 1);
+                target->append(s.substr(i - 1, n));
+                i += n - 1;
+                continue;
+            }
             if (c != '\\') {
                 target->push_back(c);
                 continue;
@@ -333,9 +482,45 @@ bool Parser::strings(std::string_view s, std::string *target)
     return true;
 }
 
+/*
+** The texts of the entry in UTF-8.  A text that is not valid in the
+** file's charset stays as it is and makes the entry's fault, with the line
+** of its first bad byte; a comment that is not is kept as it is.
+*/
+void Parser::to_utf8()
+{
+    std::vector<std::pair<int, std::string *>> texts = {{CONTEXT, &cur_.msgctxt}, {ID, &cur_.msgid},
+                                                        {PLURAL, &cur_.msgid_plural}};
+    for (size_t n = 0; n < cur_.msgstr.size(); n++)
+        texts.emplace_back(STR + static_cast<int>(n), &cur_.msgstr[n]);
+    std::string out;
+    size_t at = 0;
+    for (const auto &[id, text] : texts) {
+        if (codec_->to_utf8(*text, &out, &at)) {
+            if (codec_->converts())
+                text->swap(out);
+            continue;
+        }
+        if (!cur_.fault.empty())
+            continue;
+        cur_.fault = "bytes not valid in the charset " + codec_->name();
+        cur_.fault_line = cur_.line;
+        for (const Piece &p : pieces_)
+            if (p.text == id && p.offset <= at)
+                cur_.fault_line = p.line;
+    }
+    if (!codec_->converts())
+        return;
+    for (auto *v : {&cur_.comments, &cur_.extracted, &cur_.references, &cur_.flags, &cur_.previous})
+        for (std::string &c : *v)
+            if (codec_->to_utf8(c, &out, &at))
+                c.swap(out);
+}
+
 /* The entry is complete: keep it (checking for a duplicate) and start the next. */
 bool Parser::finish()
 {
+    to_utf8();
     if (!cur_.obsolete) {
         auto key = std::make_pair((cur_.has_msgctxt ? "1" : "0") + cur_.msgctxt, cur_.msgid);
         auto [it, fresh] = seen_.emplace(std::move(key), cur_.line);
@@ -347,77 +532,86 @@ bool Parser::finish()
     cur_ = Message();
     stage_ = Stage::Start;
     target_ = nullptr;
-    done_ = first_only_;
+    pieces_.clear();
     return true;
 }
 
-/* Charsets whose text the reader takes as it is. */
-bool is_utf8_compatible(std::string_view cs)
+/*
+** The charset that the header entry (empty msgid, no msgctxt, not
+** obsolete) declares, wherever it stands, and the line of its msgid; ""
+** when there is none.  A quick look at the lines, before the file is read
+** for real: a charset such as Shift_JIS can only be read once known.
+*/
+std::string find_charset(std::string_view text, unsigned long *header_line)
 {
-    for (const char *name : {"UTF-8", "UTF8", "ASCII", "US-ASCII", "ANSI_X3.4-1968", "CHARSET"})
-        if (cs.size() == std::char_traits<char>::length(name) &&
-            strncasecmp(cs.data(), name, cs.size()) == 0)
-            return true;
-    return false;
-}
-
-/* The line (from 1) that byte offset of text is on. */
-unsigned long line_at(std::string_view text, size_t offset)
-{
-    return 1 + static_cast<unsigned long>(std::count(text.begin(), text.begin() + offset, '\n'));
-}
-
-/* text from charset to UTF-8 into *out; false with *err when it cannot be. */
-bool to_utf8(std::string_view text, const std::string &charset, unsigned long header_line,
-             std::string *out, Error *err)
-{
-    iconv_t cd = iconv_open("UTF-8", charset.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        *err = {header_line, "unknown charset '" + charset + "' in the header's Content-Type"};
-        return false;
-    }
-    out->assign(text.size() + text.size() / 2 + 16, '\0');
-    char *in = const_cast<char *>(text.data()); /* iconv does not write to it */
-    size_t inleft = text.size(), done = 0;
-    bool ok = true;
-    while (inleft > 0) {
-        char *o = &(*out)[done];
-        size_t outleft = out->size() - done;
-        size_t r = iconv(cd, &in, &inleft, &o, &outleft);
-        done = out->size() - outleft;
-        if (r != static_cast<size_t>(-1))
-            continue;
-        if (errno == E2BIG && out->size() < SIZE_MAX / 2) {
-            out->resize(out->size() * 2);
+    enum { NONE, ID, STR } state = NONE; /* in the header's msgid, in its msgstr */
+    bool context = false;                /* a msgctxt since the last msgid */
+    std::string header;
+    char eol = line_end(text);
+    unsigned long lineno = 0;
+    auto starts = [](std::string_view s, std::string_view word) {
+        return s.substr(0, word.size()) == word &&
+               (s.size() == word.size() || is_blank(s[word.size()]) || s[word.size()] == '"');
+    };
+    while (!text.empty()) {
+        size_t end = text.find(eol);
+        std::string_view s = trimmed(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        lineno++;
+        if (state == STR && !s.empty() && s.front() == '"') {
+            header += s;
             continue;
         }
-        size_t at = text.size() - inleft;
-        *err = {line_at(text, at), "bytes not valid in the charset " + charset};
-        ok = false;
-        break;
+        if (state == STR)
+            break;
+        if (state == ID && !s.empty() && s.front() == '"') {
+            if (s != "\"\"")
+                state = NONE; /* the msgid goes on: not empty */
+        } else if (state == ID && starts(s, "msgstr")) {
+            state = STR;
+            header = s.substr(6);
+        } else if (starts(s, "msgid")) {
+            state = !context && trimmed(s.substr(5)) == "\"\"" ? ID : NONE;
+            *header_line = lineno;
+            context = false;
+        } else if (starts(s, "msgctxt")) {
+            context = true;
+            state = NONE;
+        } else if (!s.empty()) {
+            state = NONE;
+        }
     }
-    iconv_close(cd);
-    out->resize(done);
-    return ok;
+    if (state != STR)
+        return "";
+    /* Its strings' contents, their escapes decoded. */
+    std::string fields;
+    for (size_t i = 0; i < header.size();) {
+        char c = header[i++];
+        if (c == '\\' && i < header.size()) {
+            if (!unescape(header, &i, &fields))
+                i++;
+        } else if (c != '"') {
+            fields += c;
+        }
+    }
+    return header_charset(fields);
 }
 
 } // namespace
 
 bool read(std::string_view text, std::vector<Message> *messages, Error *err)
 {
-    std::vector<Message> first;
-    if (!Parser(&first, err, true).run(text))
+    if (text.substr(0, 3) == "\xef\xbb\xbf")
+        text.remove_prefix(3); /* a byte order mark some editors write */
+    unsigned long header_line = 0;
+    std::string charset = find_charset(text, &header_line);
+    Codec codec;
+    if (!codec.open(charset)) {
+        *err = {header_line, "unknown charset '" + charset + "' in the header's Content-Type"};
         return false;
-    std::string charset;
-    if (!first.empty() && first[0].is_header() && !first[0].msgstr.empty())
-        charset = header_charset(first[0].msgstr[0]);
+    }
     messages->clear();
-    if (charset.empty() || is_utf8_compatible(charset))
-        return Parser(messages, err, false).run(text);
-    std::string converted;
-    if (!to_utf8(text, charset, first[0].line, &converted, err))
-        return false;
-    return Parser(messages, err, false).run(converted);
+    return Parser(messages, err, &codec).run(text);
 }
 
 std::string header_field(std::string_view header, std::string_view name)

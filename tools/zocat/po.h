@@ -22,12 +22,19 @@
 ** holds "Name: value" lines, Content-Type among them with the charset of
 ** the file.
 **
-** The reader gives every text in UTF-8: a file in another charset is
-** converted with iconv.  Escapes are C's: \n \t \r \a \b \f \v \\ \",
-** octal \ooo (one to three digits) and hexadecimal \xhh (every hex digit
-** that follows), the last two keeping the low eight bits of their value.
-** Any other escape, an unterminated string or keywords out of order are
-** syntax errors; the reader stops at the first and gives its line.
+** The charset is the one the header entry's Content-Type declares,
+** wherever the header stands.  Escapes are C's: \n \t \r \a \b \f \v \\
+** \", octal \ooo (one to three digits) and hexadecimal \xhh (every hex
+** digit that follows), the last two keeping the low eight bits of their
+** value.  They give bytes of the file's charset: the reader decodes them
+** first and then gives every text in UTF-8, converted with iconv from
+** another charset, or checked when the file is in UTF-8 (or declares no
+** charset) or ASCII.  A text whose bytes are not valid in the charset is
+** no syntax error: its entry is read with a fault (see Message), while a
+** comment that is not valid is kept as it is.  Any other escape, an
+** unterminated string or keywords out of order are syntax errors; the
+** reader stops at the first and gives its line.  Lines end with LF (CRs
+** before it are dropped) or, in a file without a single LF, with CR.
 **
 ** The writer writes UTF-8 (bytes of a text that are not UTF-8 as octal
 ** escapes), escapes what a PO string needs escaped, and
@@ -59,6 +66,9 @@ struct Message {
     std::string msgid_plural;
     std::vector<std::string> msgstr;      /* msgstr, or the forms msgstr[0], [1], ... */
     bool obsolete = false;                /* written with "#~" */
+    /* Why a text of it is not valid in the file's charset ("" when all are), and the line. */
+    std::string fault;
+    unsigned long fault_line = 0;
 
     bool has_flag(std::string_view flag) const;
     bool fuzzy() const { return has_flag("fuzzy"); }
@@ -75,9 +85,9 @@ struct Error {
 /*
 ** Read the PO file text into *messages (every entry in file order, the
 ** header and obsolete entries included).  Duplicate entries (the same
-** msgctxt and msgid, neither obsolete) are an error, as are an unknown
-** charset and bytes that are not valid in the declared one.  A UTF-8 byte
-** order mark at the start is skipped.  False with *err filled (and
+** msgctxt and msgid, neither obsolete) are an error, as is an unknown
+** charset; bytes not valid in the charset give the entry a fault.  A
+** UTF-8 byte order mark at the start is skipped.  False with *err filled (and
 ** *messages unspecified) on the first error.
 */
 bool read(std::string_view text, std::vector<Message> *messages, Error *err);

@@ -129,10 +129,10 @@ long expand_option(const char *v)
     return static_cast<long>(n);
 }
 
-int run_pseudo(const Args &a);
+} // namespace
 
-const Command pseudo = {
-    "pseudo", {{"-o", "a file"}, {"--expand", "a percentage"}}, 1, 1,
+const Usage pseudo_usage = {
+    {{"-o", "a file"}, {"--expand", "a percentage"}}, 1, 1,
     "[-o FILE] [--expand PERCENT] TEMPLATE",
     "Write a pseudo-locale catalogue with an entry for every key of TEMPLATE\n"
     "(a PO template, or the source language's catalogue): its text with the\n"
@@ -141,28 +141,20 @@ const Command pseudo = {
     "that untranslated, cut off and pieced-together texts show on the screen.\n"
     "Exit status: 0 written, 1 keys left out (they do not fit a line), 2 trouble.\n\n"
     "  -o FILE         write to FILE instead of standard output\n"
-    "  --expand PERCENT  lengthen each text by PERCENT of its characters (0 to 1000)\n",
-    run_pseudo};
+    "  --expand PERCENT  lengthen each text by PERCENT of its characters (0 to 1000)\n"};
 
-int run_pseudo(const Args &a)
+int cmd_pseudo(const Args &a)
 {
     long percent = expand_option(a.value("--expand"));
     if (percent < 0)
-        return usage_error(&pseudo, format("option '--expand' needs a number from 0 to %lu",
-                                           EXPAND_MAX));
+        return usage_error("pseudo", format("option '--expand' needs a number from 0 to %lu",
+                                            EXPAND_MAX));
     std::vector<SourceText> keys;
     if (!read_template(a.pos[0], &keys, stderr))
         return EXIT_ERROR;
     bool lost = false;
     std::string text = pseudo_catalogue(a.pos[0], keys, static_cast<unsigned>(percent), &lost);
-    if (!write_output(a.value("-o"), text))
+    if (!write_output(output_option(a), text))
         return EXIT_ERROR;
     return lost ? EXIT_WARNINGS : EXIT_CLEAN;
-}
-
-} // namespace
-
-int cmd_pseudo(int argc, char **argv)
-{
-    return run_command(pseudo, argc, argv);
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Catalogue lines that load back to their key and value (see spelling.h).
+// How keys and values are spelt in catalogue lines that load back to them (see spelling.h).
 #include "spelling.h"
 
 #include <algorithm>

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 /*
-** Writing a key and a value as a catalogue line that the library's loader
-** reads back as exactly that key and value: bare where the text allows,
-** else in single or double quotes, the spellings that zocat check has
-** nothing to say about preferred, and the whole line within one read of
-** the loader.
+** How a key or a value is spelt in a catalogue line: bare, or in single or
+** double quotes (the format has no escapes).  The tool's writers (list,
+** import, extract --catalog, pseudo) take their lines from here: a line
+** that the library's loader reads back as exactly that key and value, the
+** spellings that zocat check has nothing to say about preferred, and the
+** whole line within one read of the loader.
 */
 #ifndef ZOCAT_SPELLING_H
 #define ZOCAT_SPELLING_H

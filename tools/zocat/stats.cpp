@@ -95,7 +95,9 @@ bool far_above(unsigned long longest, double mean)
     return longest > mean + 4 * sqrt(mean) + 4;
 }
 
-int run_stats(const Args &a)
+} // namespace
+
+int cmd_stats(const Args &a)
 {
     if (!load(a.value("-d"), a.pos[0], a.pos[1]))
         return EXIT_ERROR;
@@ -103,7 +105,7 @@ int run_stats(const Args &a)
     std::string path = catalogue_path(a.pos[0], a.pos[1]);
     unsigned long entries = static_cast<unsigned long>(tabp->nSyms);
     Chains c = measure(tabp);
-    printf("catalogue  %s\n", path.c_str());
+    printf("catalogue  %s\n", printable(path).c_str());
     printf("entries    %lu (%lu %s, %lu hidden by a later line)\n", entries, entries - c.hidden,
            plural(entries - c.hidden, "key", "keys"), c.hidden);
     print_memory(path.c_str());
@@ -124,17 +126,9 @@ int run_stats(const Args &a)
     return EXIT_WARNINGS;
 }
 
-const Command stats = {
-    "stats", {{"-d", "a directory"}}, 2, 2, "[-d DIR] CATALOG LOCALE",
+const Usage stats_usage = {
+    {{"-d", "a directory"}}, 2, 2, "[-d DIR] CATALOG LOCALE",
     "Load DIR/CATALOG.LOCALE and print its entries, the memory it takes\n"
     "against the file's size, and the lengths of its hash chains with the keys\n"
     "of the longest.  Exit status 1 when the longest chain is far above the mean.\n\n"
-    "  -d DIR          catalogue directory (default: the library's)\n",
-    run_stats};
-
-} // namespace
-
-int cmd_stats(int argc, char **argv)
-{
-    return run_command(stats, argc, argv);
-}
+    "  -d DIR          catalogue directory (default: the library's)\n"};

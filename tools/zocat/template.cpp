@@ -52,10 +52,16 @@ bool read_po(const char *path, std::vector<SourceText> *keys, FILE *notes)
                               shown(m.msgid).c_str()));
             continue;
         }
+        if (!m.fault.empty()) {
+            print_diag(notes, false, path, m.fault_line, "note",
+                       format("key %s left out: %s", shown(m.msgid).c_str(), m.fault.c_str()));
+            continue;
+        }
         FormatUse use = m.has_flag("c-format")      ? FormatUse::yes
                         : m.has_flag("no-c-format") ? FormatUse::no
                                                     : FormatUse::unknown;
-        keys->push_back({m.msgid, m.msgid, m.line, use});
+        bool fuzzy = m.fuzzy() && !m.msgstr.empty() && !m.msgstr[0].empty();
+        keys->push_back({m.msgid, m.msgid, m.line, use, fuzzy});
     }
     return true;
 }
@@ -85,7 +91,7 @@ bool used_as_format(const SourceText &s)
 {
     if (s.use != FormatUse::unknown)
         return s.use == FormatUse::yes;
-    return zo::format::has_directives(s.text);
+    return is_printf_format(s.text);
 }
 
 } // namespace zocat

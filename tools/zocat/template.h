@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "cformat.h"
+
 namespace zocat {
 
 /* What a template says about a key's use as a printf format. */
@@ -29,6 +31,7 @@ struct SourceText {
     std::string text;   /* its text in the source language: the msgid, or the catalogue's value */
     unsigned long line; /* of the template, from 1 */
     FormatUse use;
+    bool fuzzy = false; /* a translated PO file as the template: its translation is fuzzy */
 };
 
 /*
@@ -41,7 +44,10 @@ struct SourceText {
 */
 bool read_template(const char *path, std::vector<SourceText> *keys, FILE *notes);
 
-/* Whether the key is to be checked as a printf format (see read_template). */
+/*
+** Whether the key is to be checked as a printf format: the template marks
+** it c-format, or it is a printf format and not marked no-c-format.
+*/
 bool used_as_format(const SourceText &s);
 
 } // namespace zocat

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 /*
-** UTF-8 validation for zocat check: the first place in a text where its
-** bytes stop being well-formed UTF-8 (RFC 3629: no overlong forms, no
+** UTF-8 validation for zocat check, extract, export and the PO reader:
+** the first place in a text where its bytes stop being well-formed UTF-8 (RFC 3629: no overlong forms, no
 ** surrogates, nothing above U+10FFFF), and what is wrong there.
 */
 #ifndef ZOCAT_UTF8_H

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+/*
+** printf formats as the PO tools judge them: which texts are formats at
+** all, and what a report says about a translation that does not fit its
+** key (the comparison itself is zolocale/format.hpp's).
+*/
+#ifndef ZOCAT_CFORMAT_H
+#define ZOCAT_CFORMAT_H
+
+#include <string>
+#include <string_view>
+
+#include <zolocale/format.hpp>
+
+namespace zocat {
+
+/*
+** Whether text reads as a printf format: every '%' starts a well-formed
+** directive ("%%" included) and its arguments are numbered all or none,
+** without a gap or one read as two types (zolocale/format.hpp).
+*/
+bool parses_as_format(std::string_view text);
+
+/*
+** Whether text is a printf format as xgettext decides it (its
+** "possible-c-format"): it reads as one and has at least one directive.
+** "%b %e %Y" (strftime) and "100%" are none, "%d%%" and "%%" are.
+*/
+bool is_printf_format(std::string_view text);
+
+/*
+** Whether a text with no mark of its own is to be taken for a printf
+** format: it is one (is_printf_format), and not every directive of it that
+** reads an argument is a percent sign before a word ("99% of the time"
+** reads "% o", "100% sure" "% s"), which prose has and formats hardly ever.
+*/
+bool taken_for_format(std::string_view text);
+
+/*
+** Whether printf, called with the arguments that key as a format takes,
+** could read an argument that is not there, or one as another type, when
+** it takes value as the format: a value that reads an argument more, one
+** as another type (a signed and an unsigned integer of one size are alike,
+** as va_arg allows), or one as two types.  A value that leaves out only
+** trailing arguments (printf ignores those), or whose malformed directives
+** read nothing ("99% van", "%-encoding"), cannot.  When it could, *why
+** says why (as mismatch_text does).  This is the test for a key that is
+** only taken for a format because it reads as one; a key marked c-format
+** must fit exactly (zo::format::check).
+*/
+bool can_misread(std::string_view key, std::string_view value, std::string *why);
+
+/*
+** Whether text has one of gettext's %<PRIu64> macros (after flags, width
+** and precision too: "%#<PRIx64>", "%016<PRIx64>"), which stand for what
+** the target's <inttypes.h> spells.
+*/
+bool has_pri_macro(std::string_view text);
+
+/* What a report says about m, the first difference between a key and a value. */
+std::string mismatch_text(const zo::format::Mismatch &m);
+
+} // namespace zocat
+
+#endif
