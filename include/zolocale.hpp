@@ -91,13 +91,8 @@
 #include <exception>
 #endif
 
-// A function whose result is a printf format made from its argument
-// number n (the compiler then checks the arguments against that one).
-#if defined(__GNUC__)
-#define ZO_FORMAT_ARG(n) __attribute__((format_arg(n)))
-#else
-#define ZO_FORMAT_ARG(n)
-#endif
+// ZO_FORMAT_ARG(n), from <zolocale/locale.h>, marks tr and tr_format:
+// their result is a printf format taking the arguments of their key.
 
 namespace zo {
 

@@ -21,9 +21,9 @@
 #include "catparse/catparse.h"
 #include "catparse_fast.h"
 #include "check.h"
-#include "escape.h"
 #include "hash_internal.h"
 #include "heap_fit.h"
+#include "scan.h"
 #include "zolocale/hash.h"
 #include "zolocale/locale.h"
 
@@ -39,11 +39,15 @@ static char chunk[CHUNK + 1 + ZO_PIECE_SLACK]; /* a NUL after the last piece, an
 static HeFit fit;
 
 ZoPlural zo_catrule; /* all zero bytes: n != 1 */
+uint8_t zo_catforms[ZO_FORM_TABLE];
 static ZoPlural loaded_rule; /* the rule of the file being read */
 
 void zo_rule_install(void)
 {
     memcpy(&zo_catrule, &loaded_rule, sizeof zo_catrule);
+    if (zo_catrule.length != 0) /* forms are below nplurals, at most 255 */
+        for (unsigned long n = 0; n < ZO_FORM_TABLE; n++)
+            zo_catforms[n] = static_cast<uint8_t>(zo_plural_eval(&zo_catrule, n));
 }
 
 void zo_rule_reset(void)
@@ -161,7 +165,7 @@ static int32_t add_declared(SymTab *tabp, const ZoDeclLine *dl)
 {
     bool plural = dl->forms > 1;
     size_t head = sizeof(MsgEntry) + (plural ? sizeof(uint32_t) : 0);
-    /* Sizes are below the line's length, which a piece may not reach. */
+    /* A piece holds at most HE_MAX_PIECE bytes: a larger entry cannot be had. */
     size_t most = HE_MAX_PIECE - sizeof(SymLink) - HE_ROUNDING - head - 2;
     if (dl->keysize > most || dl->valuesize > most - dl->keysize)
         return ZO_ENOMEM;
@@ -170,8 +174,15 @@ static int32_t add_declared(SymTab *tabp, const ZoDeclLine *dl)
         return ZO_ENOMEM;
     char *key = reinterpret_cast<char *>(e) + head;
     char *value = key + dl->keysize + 1;
-    zo_decode_span(key, dl->key, dl->keylen);
-    zo_decode_span(value, dl->value, dl->valuelen);
+    /* Escapes only ever shorten a text: equal sizes mean none to decode. */
+    if (dl->keysize == dl->keylen)
+        memcpy(key, dl->key, dl->keylen);
+    else
+        zo_decode_span(key, dl->key, dl->keylen);
+    if (dl->valuesize == dl->valuelen)
+        memcpy(value, dl->value, dl->valuelen);
+    else
+        zo_decode_span(value, dl->value, dl->valuelen);
     key[dl->keysize] = '\0';
     value[dl->valuesize] = '\0';
     if (plural) {
@@ -262,18 +273,49 @@ static long read_long_line(Cutter *c, LongLine *ll)
 }
 
 /*
+** The text of the n bytes of a line at line (a LF only at its end): up to
+** its first NUL, without its LF and a CR before that.
+*/
+static inline size_t text_length(const char *line, size_t n)
+{
+    const char *nul = static_cast<const char *>(memchr(line, '\0', n));
+    if (nul != nullptr)
+        return static_cast<size_t>(nul - line);
+    if (n > 0 && line[n - 1] == '\n')
+        n--;
+    if (n > 0 && line[n - 1] == '\r')
+        n--;
+    return n;
+}
+
+/*
 ** The next whole line of a declared file, its line feed included (the
 ** last line may lack one): its length, 0 when none is left, -1 on a read
-** error, -2 without memory for a long line.
+** error, -2 without memory for a long line.  *text gets the length of its
+** text (text_length).
 */
-static long next_line(Cutter *c, LongLine *ll, char **line)
+static long next_line(Cutter *c, LongLine *ll, char **line, size_t *text)
 {
     for (;;) {
         size_t avail = c->end - c->pos;
-        const char *lf = static_cast<const char *>(memchr(chunk + c->pos, '\n', avail));
+        const char *start = chunk + c->pos, *lf;
+        size_t nul = avail; /* where a NUL ends the line's text; avail: none */
+#if ZO_BLOCK_SCAN
+        /* The line end and a NUL in one search: the chunk ends with a NUL. */
+        size_t at = zo_first_of(start, '\n', '\n');
+        if (at < avail && start[at] == '\0') {
+            nul = at;
+            lf = static_cast<const char *>(memchr(start + at, '\n', avail - at));
+        } else {
+            lf = at < avail ? start + at : nullptr;
+        }
+#else
+        lf = static_cast<const char *>(memchr(start, '\n', avail));
+#endif
         if (lf != nullptr || (c->eof && avail > 0)) {
-            size_t len = lf != nullptr ? static_cast<size_t>(lf - (chunk + c->pos)) + 1 : avail;
+            size_t len = lf != nullptr ? static_cast<size_t>(lf - start) + 1 : avail;
             *line = chunk + c->pos;
+            *text = nul < len ? nul : text_length(*line, len);
             c->pos += len;
             return static_cast<long>(len);
         }
@@ -281,8 +323,10 @@ static long next_line(Cutter *c, LongLine *ll, char **line)
             return 0;
         if (c->pos == 0 && c->end == CHUNK) { /* the chunk holds no line end */
             long len = read_long_line(c, ll);
-            if (len > 0)
+            if (len > 0) {
                 *line = ll->buf;
+                *text = text_length(ll->buf, size_t(len));
+            }
             return len;
         }
         if (refill(c) != 0)
@@ -301,7 +345,8 @@ static int32_t read_declared(Cutter *c, SymTab *tabp)
     int32_t status = 0;
     char *line;
     long len;
-    while ((len = next_line(c, &ll, &line)) > 0) {
+    size_t text = 0;
+    while ((len = next_line(c, &ll, &line, &text)) > 0) {
         size_t n = static_cast<size_t>(len);
         ZoDeclLine dl;
         if (line[0] == '#') {
@@ -311,7 +356,7 @@ static int32_t read_declared(Cutter *c, SymTab *tabp)
                 have_rule = true; /* the first counts; a malformed one leaves n != 1 */
                 (void)zo_plural_compile(&loaded_rule, rule, rulelen, nullptr);
             }
-        } else if (zo_parse_declared(line, n, &dl, nullptr) == ZO_LINE_ENTRY) {
+        } else if (zo_parse_declared_text(line, text, &dl, nullptr) == ZO_LINE_ENTRY) {
             if ((status = add_declared(tabp, &dl)) != 0)
                 break;
         }

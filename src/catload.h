@@ -37,6 +37,22 @@ int32_t zo_read_catalog(int fd, SymTab *tabp);
 __attribute__((visibility("hidden"))) extern ZoPlural zo_catrule;
 
 /*
+** The current rule's form for each count below ZO_FORM_TABLE, filled when
+** the rule is installed (only for a rule with code: the n != 1 rule needs
+** none), so that the usual small counts cost one read, not an evaluation.
+*/
+#define ZO_FORM_TABLE 256u
+__attribute__((visibility("hidden"))) extern uint8_t zo_catforms[ZO_FORM_TABLE];
+
+/* The current rule's form index for the count n (zo_catrule, zo_catforms). */
+static inline unsigned long zo_rule_form(unsigned long n)
+{
+    if (zo_catrule.length == 0)
+        return n != 1;
+    return n < ZO_FORM_TABLE ? zo_catforms[n] : zo_plural_eval(&zo_catrule, n);
+}
+
+/*
 ** After a successful zo_read_catalog: make the rule the file gave (n != 1
 ** when none) the current one.  zo_read_catalog itself never touches
 ** zo_catrule, so a failed load keeps the previous rule.

@@ -193,7 +193,7 @@ static const char *form_for(const MsgEntry *e, unsigned long n)
 {
     if (!zo_entry_is_plural(e))
         return e->value;
-    unsigned long k = zo_plural_eval(&zo_catrule, n);
+    unsigned long k = zo_rule_form(n);
     const char *f = e->value, *end = f + zo_entry_forms_size(e);
     for (; k > 0; k--) {
         const char *nul = static_cast<const char *>(memchr(f, '\0', static_cast<size_t>(end - f)));

@@ -165,7 +165,7 @@ TEST_P(DeclaredGlibc, SameResults)
     for (unsigned long n = 0; n <= 1000; n++)
         ns.push_back(n);
     for (unsigned long n : {1001ul, 1011ul, 100000ul, 1000000ul, 1000001ul, 4294967295ul,
-                            4294967296ul - 3, ~0ul, ~0ul - 99})
+                            ~0ul / 2 - 3, ~0ul, ~0ul - 99})
         ns.push_back(n);
     for (const Lookup &l : f.lookups) {
         SCOPED_TRACE(std::string(l.context ? l.context : "(none)") + " / " + l.key);

@@ -263,7 +263,7 @@ TEST_P(DeclaredLookups, PluralForms)
     std::vector<unsigned long> ns;
     for (unsigned long n = 0; n <= 1000; n++)
         ns.push_back(n);
-    for (unsigned long n : {1000000ul, 4294967295ul, 4294967296ul - 2, ~0ul, ~0ul - 8})
+    for (unsigned long n : {1000000ul, 4294967295ul, ~0ul / 2 + 3, ~0ul, ~0ul - 8})
         ns.push_back(n);
     for (unsigned long n : ns) {
         SCOPED_TRACE(n);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A catalogue file read as the loader reads it (see catfile.h).
+// Reading a catalogue file as the loader reads it: its pieces and its
+// entries (see catfile.h).
 #include "catfile.h"
 
 #include <errno.h>

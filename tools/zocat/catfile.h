@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 /*
-** A catalogue file read as the library's loader reads it: the same pieces
-** of at most 2046 bytes, cut and parsed by the library's own calls; and
-** its entries with their line numbers.
+** Reading a catalogue file named by its path as the library's loader
+** reads it: the same pieces of at most 2046 bytes, cut and parsed by the
+** library's own calls (for check); and its entries with their line numbers
+** (for compare, export and templates that are catalogues).
 */
 #ifndef ZOCAT_CATFILE_H
 #define ZOCAT_CATFILE_H
