@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "hex.h"
 #include "catindex.h"
 #include "catload.h"
 #include "plural.h"
@@ -56,44 +57,6 @@ static std::vector<std::string> reads_of(const std::string &file)
         pos = end;
     }
     return out;
-}
-
-// The entry of one line, read by the file format's rules; false when the
-// line is ignored.
-static bool entry_of(const std::string &line, std::string &key, std::string &value)
-{
-    if (line.empty() || line[0] == '#')
-        return false;
-    size_t i = line.find_first_not_of(" \t\n\v\f\r");
-    if (i == std::string::npos)
-        return false;
-    size_t sep;
-    if (line[i] == '"' || line[i] == '\'') {
-        size_t close = line.find(line[i], i + 1);
-        if (close == std::string::npos)
-            return false;
-        sep = line.find('=', close + 1);
-        if (sep == std::string::npos)
-            return false;
-        key = line.substr(i + 1, close - i - 1);
-    } else {
-        sep = line.find('=', i);
-        if (sep == std::string::npos)
-            return false;
-        key = line.substr(i, sep - i);
-    }
-    if (key.empty())
-        return false;
-    size_t v = sep + 1;
-    if (v < line.size() && (line[v] == '"' || line[v] == '\'')) {
-        size_t close = line.find(line[v], v + 1);
-        if (close == std::string::npos)
-            return false;
-        value = line.substr(v + 1, close - v - 1);
-    } else {
-        value = line.substr(v, line.find_first_of("\r\n", v) - v);
-    }
-    return true;
 }
 
 struct Listing {
@@ -164,17 +127,6 @@ static std::vector<std::string> declared_lines(const std::string &file)
     return out;
 }
 
-static int hex(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Decode the escapes of a text; false on a malformed one.
 static bool unescape(const std::string &in, std::string &out)
 {
@@ -195,7 +147,7 @@ static bool unescape(const std::string &in, std::string &out)
         case 'x': {
             if (i + 2 >= in.size())
                 return false;
-            int hi = hex(in[i + 1]), lo = hex(in[i + 2]);
+            int hi = zocat::hex_value(in[i + 1]), lo = zocat::hex_value(in[i + 2]);
             if (hi < 0 || lo < 0 || (hi == 0 && lo == 0))
                 return false;
             out += char(hi * 16 + lo);
@@ -208,57 +160,61 @@ static bool unescape(const std::string &in, std::string &out)
     return true;
 }
 
-// The closing quote q from i on, a backslash taking the byte after it.
-static size_t close_of(const std::string &t, size_t i, char q)
+// The closing quote q from i on; in a declared file a backslash takes the
+// byte after it.
+static size_t close_of(const std::string &t, size_t i, char q, bool declared)
 {
     for (; i < t.size(); i++) {
         if (t[i] == q)
             return i;
-        if (t[i] == '\\')
+        if (declared && t[i] == '\\')
             i++;
     }
     return std::string::npos;
 }
 
-// The entry of a declared line: its key (the part before the key's first
-// boundary) and its value (the forms, NUL between them); false when the
-// line is ignored.
-static bool declared_entry(const std::string &line, std::string &key, std::string &value)
+// The entry of one line, read by the file format's rules; false when the
+// line is ignored.  In a declared file keys and values are decoded, and
+// the key is the part before its first boundary (value: the forms, NUL
+// between them).
+static bool entry_of(const std::string &line, std::string &key, std::string &value,
+                     bool declared)
 {
     if (line.empty() || line[0] == '#')
         return false;
     size_t i = line.find_first_not_of(" \t\n\v\f\r");
     if (i == std::string::npos)
         return false;
-    std::string rawkey, rawvalue;
     size_t sep;
     if (line[i] == '"' || line[i] == '\'') {
-        size_t close = close_of(line, i + 1, line[i]);
+        size_t close = close_of(line, i + 1, line[i], declared);
         if (close == std::string::npos)
             return false;
         sep = line.find('=', close + 1);
         if (sep == std::string::npos)
             return false;
-        rawkey = line.substr(i + 1, close - i - 1);
+        key = line.substr(i + 1, close - i - 1);
     } else {
         sep = line.find('=', i);
         if (sep == std::string::npos)
             return false;
-        rawkey = line.substr(i, sep - i);
+        key = line.substr(i, sep - i);
     }
-    if (rawkey.empty())
+    if (key.empty())
         return false;
     size_t v = sep + 1;
     if (v < line.size() && (line[v] == '"' || line[v] == '\'')) {
-        size_t close = close_of(line, v + 1, line[v]);
+        size_t close = close_of(line, v + 1, line[v], declared);
         if (close == std::string::npos)
             return false;
-        rawvalue = line.substr(v + 1, close - v - 1);
+        value = line.substr(v + 1, close - v - 1);
     } else {
-        rawvalue = line.substr(v, line.find('\r', v) - v);
+        value = line.substr(v, line.find_first_of("\r\n", v) - v);
     }
-    std::string fullkey;
-    if (!unescape(rawkey, fullkey) || !unescape(rawvalue, value))
+    if (!declared)
+        return true;
+    std::string fullkey, raw = value;
+    if (!unescape(key, fullkey) || !unescape(raw, value))
         return false;
     key = fullkey.substr(0, fullkey.find('\0'));
     return !key.empty();
@@ -295,7 +251,7 @@ static void check_declared(const std::string &file)
         if (!have_rule && line.compare(0, 8, "#plural ") == 0) {
             have_rule = true;
             rule = line.substr(8);
-        } else if (declared_entry(line, key, value)) {
+        } else if (entry_of(line, key, value, true)) {
             expect[key] = value;
             expect_count++;
         }
@@ -401,7 +357,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t expect_count = 0;
     for (const std::string &line : reads_of(file)) {
         std::string key, value;
-        if (entry_of(line, key, value)) {
+        if (entry_of(line, key, value, false)) {
             expect[key] = value;
             expect_count++;
         }

@@ -21,7 +21,6 @@
 #include "catparse/catparse.h"
 #include "catparse_fast.h"
 #include "check.h"
-#include "escape.h"
 #include "hash_internal.h"
 #include "heap_fit.h"
 #include "scan.h"
@@ -166,7 +165,7 @@ static int32_t add_declared(SymTab *tabp, const ZoDeclLine *dl)
 {
     bool plural = dl->forms > 1;
     size_t head = sizeof(MsgEntry) + (plural ? sizeof(uint32_t) : 0);
-    /* Sizes are below the line's length, which a piece may not reach. */
+    /* A piece holds at most HE_MAX_PIECE bytes: a larger entry cannot be had. */
     size_t most = HE_MAX_PIECE - sizeof(SymLink) - HE_ROUNDING - head - 2;
     if (dl->keysize > most || dl->valuesize > most - dl->keysize)
         return ZO_ENOMEM;

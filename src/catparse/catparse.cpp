@@ -14,19 +14,22 @@
 namespace {
 
 /*
-** The line parser over its two searches: find(s, c) gives the first c from
-** s on, or null when the NUL comes first; value_len(v) the length of v up
-** to CR, LF or the NUL.  The parsers below differ only in these.
+** The line parser over its searches: at_end(p) tells whether p is the end
+** of the text (its NUL, or the end of a declared line); find(s, c) gives
+** the first c from s on (a closing quote c of a quoted text), or null when
+** the end comes first; value_len(v) the length of v up to CR, LF or the
+** end.  The parsers below differ only in these.
 */
-template <class Find, class ValueLen>
-inline ZoLineKind parse(const char *line, ZoLine *out, Find find, ValueLen value_len)
+template <class AtEnd, class Find, class ValueLen>
+inline ZoLineKind parse(const char *line, ZoLine *out, AtEnd at_end, Find find,
+                        ValueLen value_len)
 {
-    if (line[0] == '#') /* only the very first byte makes a comment */
+    if (!at_end(line) && line[0] == '#') /* only the very first byte makes a comment */
         return ZO_LINE_COMMENT;
     const char *p = line;
-    while (zo_is_space(static_cast<unsigned char>(*p)))
+    while (!at_end(p) && zo_is_space(static_cast<unsigned char>(*p)))
         p++;
-    if (*p == '\0')
+    if (at_end(p))
         return ZO_LINE_BLANK;
 
     const char *key, *sep;
@@ -54,7 +57,7 @@ inline ZoLineKind parse(const char *line, ZoLine *out, Find find, ValueLen value
 
     const char *value = sep + 1;
     size_t valuelen;
-    if (zo_is_quote(*value)) {
+    if (!at_end(value) && zo_is_quote(*value)) {
         /* quoted value: up to the same quote; the rest is ignored */
         const char *close = find(value + 1, *value);
         if (close == nullptr)
@@ -70,6 +73,12 @@ inline ZoLineKind parse(const char *line, ZoLine *out, Find find, ValueLen value
     out->value = value;
     out->valuelen = valuelen;
     return ZO_LINE_ENTRY;
+}
+
+/* The end of a plain piece's text: its NUL. */
+inline bool at_nul(const char *p)
+{
+    return *p == '\0';
 }
 
 } // namespace
@@ -138,48 +147,23 @@ extern "C" enum ZoLineKind zo_parse_declared_text(const char *line, size_t len, 
                                                   size_t *where)
 {
     const char *end = line + len;
-    if (line < end && line[0] == '#')
-        return ZO_LINE_COMMENT;
-    const char *p = line;
-    while (p < end && zo_is_space(static_cast<unsigned char>(*p)))
-        p++;
-    if (p == end)
-        return ZO_LINE_BLANK;
-
-    const char *key, *sep;
-    size_t keylen;
-    if (zo_is_quote(*p)) {
-        key = p + 1;
-        const char *close = closing_quote(key, end, *p);
-        if (close == nullptr)
-            return ZO_LINE_KEY_UNCLOSED;
-        sep = static_cast<const char *>(memchr(close + 1, '=', static_cast<size_t>(end - close - 1)));
-        if (sep == nullptr)
-            return ZO_LINE_NO_SEPARATOR_AFTER_KEY;
-        keylen = static_cast<size_t>(close - key);
-    } else {
-        key = p;
-        sep = static_cast<const char *>(memchr(key, '=', static_cast<size_t>(end - key)));
-        if (sep == nullptr)
-            return ZO_LINE_NO_SEPARATOR;
-        keylen = static_cast<size_t>(sep - key);
-    }
-    if (keylen == 0)
-        return ZO_LINE_EMPTY_KEY;
-
-    const char *value = sep + 1;
-    size_t valuelen;
-    if (value < end && zo_is_quote(*value)) {
-        const char *close = closing_quote(value + 1, end, *value);
-        if (close == nullptr)
-            return ZO_LINE_VALUE_UNCLOSED;
-        value++;
-        valuelen = static_cast<size_t>(close - value);
-    } else {
-        /* up to a CR: the text holds no LF (one line) and no NUL (cut) */
-        const char *cr = static_cast<const char *>(memchr(value, '\r', static_cast<size_t>(end - value)));
-        valuelen = static_cast<size_t>((cr != nullptr ? cr : end) - value);
-    }
+    ZoLine ln;
+    ZoLineKind kind = parse(
+        line, &ln, [end](const char *p) { return p == end; },
+        [end](const char *s, char c) -> const char * {
+            if (zo_is_quote(c))
+                return closing_quote(s, end, c);
+            return static_cast<const char *>(memchr(s, c, static_cast<size_t>(end - s)));
+        },
+        [end](const char *v) {
+            /* up to a CR: the text holds no LF (one line) and no NUL (cut) */
+            const char *cr = static_cast<const char *>(memchr(v, '\r', static_cast<size_t>(end - v)));
+            return static_cast<size_t>((cr != nullptr ? cr : end) - v);
+        });
+    if (kind != ZO_LINE_ENTRY)
+        return kind;
+    const char *key = ln.key, *value = ln.value;
+    size_t keylen = ln.keylen, valuelen = ln.valuelen;
 
     ZoEscapeScan k, v;
     size_t bad = 0;
@@ -247,7 +231,7 @@ extern "C" size_t zo_cut_piece(const char *buf, size_t avail, int at_eof)
 
 extern "C" enum ZoLineKind zo_parse_line(const char *line, ZoLine *out)
 {
-    return parse(line, out, [](const char *s, char c) { return strchr(s, c); },
+    return parse(line, out, at_nul, [](const char *s, char c) { return strchr(s, c); },
                  [](const char *v) { return strcspn(v, "\r\n"); });
 }
 
@@ -260,7 +244,7 @@ extern "C" enum ZoLineKind zo_parse_piece(const char *line, ZoLine *out)
         const char *p = s + zo_first_of(s, u, u);
         return *p != '\0' ? p : nullptr;
     };
-    return parse(line, out, find, [](const char *v) { return zo_first_of(v, '\r', '\n'); });
+    return parse(line, out, at_nul, find, [](const char *v) { return zo_first_of(v, '\r', '\n'); });
 }
 
 extern "C" size_t zo_parse_usual(const char *text, ZoLine *out)
