@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <filesystem>
 #include <string>
@@ -753,6 +754,91 @@ TEST_F(ZocatImport, RealCataloguesLookUpAsTheCLibrary)
            "library's, %lu refused by import (reported), %lu differ, %lu not msgunfmt's text; "
            "%lu fallbacks alike\n",
            files, plain, context, plural, same, refused, differ, unfaithful, fallbacks);
+}
+
+
+// The whole round trip on real .mo files: msgunfmt, import, export, and
+// msgfmt -c, which must accept what export writes; msgunfmt of its .mo
+// then holds every entry of the first, contexts, msgid_plural and forms
+// included, but for those import refused or export wrote fuzzy, each said so.
+TEST_F(ZocatImport, RealCataloguesRoundTripWithContextsAndPlurals)
+{
+    for (const char *p : {"msgunfmt", "msgfmt"})
+        if (!have_program(p))
+            GTEST_SKIP() << p << " (gettext) not installed";
+    std::vector<std::string> mos =
+        sample_of_mo_files(env_number("ZOCAT_MO_COUNT", 12), env_number("ZOCAT_MO_MAX_BYTES", 60000));
+    if (const char *one = getenv("ZOCAT_MO_FILE"); one != nullptr && *one != '\0')
+        mos = {one};
+    if (mos.empty())
+        GTEST_SKIP() << "no .mo files under /usr/share/locale";
+    // Each translated entry: "context\x04msgid" (or the msgid) to msgid_plural and forms.
+    auto entries = [](const std::string &text) {
+        std::map<std::string, std::pair<std::string, std::vector<std::string>>> m;
+        std::vector<zocat::po::Message> msgs;
+        zocat::po::Error err;
+        EXPECT_TRUE(zocat::po::read(text, &msgs, &err)) << err.line << ": " << err.text;
+        for (const zocat::po::Message &x : msgs)
+            if (!x.is_header() && !x.obsolete && !x.msgstr.empty() && !x.msgstr[0].empty())
+                m[x.has_msgctxt ? x.msgctxt + '\x04' + x.msgid : x.msgid] = {x.msgid_plural, x.msgstr};
+        return m;
+    };
+    unsigned long files = 0, kept = 0, refused = 0, fuzzy = 0, contexts = 0, plurals = 0;
+    for (const std::string &mo : mos) {
+        SCOPED_TRACE(mo);
+        Output g = run_in(dir, "rm -f in.po && msgunfmt -o in.po " + sh_quoted(mo) + " && touch in.po",
+                          dir + "/.gerr");
+        if (g.status != 0)
+            continue;
+        Output r = zocat("import -o app.xx in.po");
+        if (r.status == 2)
+            continue; // a charset this target lacks, or nothing to write
+        Output x = zocat("export -o ex.po app.xx");
+        Output m = run_in(dir, "(msgfmt -c -o ex.mo ex.po && rm -f back.po && msgunfmt -o back.po ex.mo "
+                               "&& touch back.po)", dir + "/.merr");
+        ASSERT_EQ(m.status, 0) << m.err;
+        files++;
+        auto before = entries(read("in.po")), after = entries(read("back.po"));
+        for (const auto &[key, e] : before) {
+            std::string msgid = key.substr(key.find('\x04') + 1);
+            auto it = after.find(key);
+            std::vector<std::string> forms = e.second;
+            if (it != after.end() && forms.size() < it->second.second.size())
+                forms.resize(it->second.second.size(), forms[0]); // the forms lookups show
+            if (it != after.end() && it->second.first == e.first && it->second.second == forms) {
+                kept++;
+                contexts += key.find('\x04') != std::string::npos;
+                plurals += !e.first.empty();
+            } else if (r.out.find(zocat::shown(msgid)) != std::string::npos) {
+                refused++; // import said why
+            } else if (x.out.find("the printf directives of the value of") != std::string::npos &&
+                       x.out.find(zocat::shown(key)) != std::string::npos) {
+                fuzzy++;
+            } else {
+                ADD_FAILURE() << "lost in the round trip: " << testing::PrintToString(key);
+            }
+        }
+    }
+    printf("%lu .mo files: %lu entries kept through import, export and msgfmt -c (%lu in a context, "
+           "%lu with plural forms), %lu refused by import, %lu written fuzzy by export\n",
+           files, kept, contexts, plurals, refused, fuzzy);
+}
+
+// A plain catalogue converted from a .mo file holds its contexts as keys
+// with the byte 0x04, which msgfmt refuses inside a msgid: export writes
+// them as msgctxt.
+TEST_F(ZocatExport, KeysWithTheContextByteBecomeMsgctxt)
+{
+    write("app.de", "Menu\x04Open=\xc3\x96" "ffnen\nOpen=Offen\n\x04" "Empty context=leer\n");
+    Output x = zocat("export -o ex.po app.de");
+    EXPECT_EQ(x.status, 0) << x.out;
+    std::string po = read("ex.po");
+    EXPECT_NE(po.find("msgctxt \"Menu\"\nmsgid \"Open\"\nmsgstr \"\xc3\x96" "ffnen\"\n"), std::string::npos) << po;
+    EXPECT_NE(po.find("msgctxt \"\"\nmsgid \"Empty context\"\n"), std::string::npos) << po;
+    if (!have_program("msgfmt"))
+        GTEST_SKIP() << "msgfmt (gettext) not installed";
+    Output m = run_in(dir, "msgfmt -c -o ex.mo ex.po", dir + "/.merr");
+    EXPECT_EQ(m.status, 0) << m.err;
 }
 
 } // namespace
