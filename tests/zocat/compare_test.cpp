@@ -162,6 +162,57 @@ TEST_F(ZocatWorkflow, CompareReportsEachFinding)
     }
 }
 
+// Each plural form's directives as msgfmt -c judges them: every form
+// against msgid_plural, a form the rule picks for fewer than five counts
+// of 0 to 1000 allowed to leave arguments out.  compare finds a format error exactly where
+// msgfmt -c refuses the same forms (where msgfmt is installed: it judges).
+TEST_F(ZocatWorkflow, ComparePluralFormsAsMsgfmtChecksThem)
+{
+    const std::string polish = "nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && "
+                               "(n%100<10 || n%100>=20) ? 1 : 2);";
+    const std::string french = "nplurals=2; plural=(n > 1);";
+    static const struct {
+        const char *what, *msgid, *plural;
+        std::vector<std::string> forms;
+        bool polish, error;
+    } cases[] = {
+        {"all forms alike", "%d file", "%d files", {"%d plik", "%d pliki", "%d plikow"}, true, false},
+        {"a key without the number", "one file", "%d files", {"jeden plik", "%d pliki", "%d plikow"}, true, false},
+        {"the form for 1 only leaves the number out", "%d file", "%d files", {"plik", "%d pliki", "%d plikow"}, true, false},
+        {"a type changed in form 1", "%d file", "%d files", {"%d plik", "%s pliki", "%d plikow"}, true, true},
+        {"a type changed in form 0", "%d file", "%d files", {"%s plik", "%d pliki", "%d plikow"}, true, true},
+        {"form 1 leaves the number out", "%d file", "%d files", {"%d plik", "pliki", "%d plikow"}, true, true},
+        {"an argument more in form 0", "file", "files", {"plik %d", "pliki", "plikow"}, true, true},
+        {"an argument more in form 2", "%d file", "%d files", {"%d plik", "%d pliki", "%d %d plikow"}, true, true},
+        {"French: form 0, for 0 and 1 only, may leave the number out", "%d file", "%d files", {"fichier", "%d fichiers"}, false, false},
+        {"French: form 1, for most counts, may not", "%d file", "%d files", {"%d fichier", "fichiers"}, false, true},
+        {"French: both forms with the number", "%d file", "%d files", {"%d fichier", "%d fichiers"}, false, false},
+    };
+    bool msgfmt = have_program("msgfmt");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string &rule = c.polish ? polish : french;
+        write("t.pot", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n#, c-format\n"
+                       "msgid \"" + std::string(c.msgid) + "\"\nmsgid_plural \"" + c.plural +
+                       "\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n");
+        std::string line = std::string(c.msgid) + "\\|" + c.plural + "=", po;
+        for (size_t j = 0; j < c.forms.size(); j++) {
+            line += (j == 0 ? "" : "\\|") + c.forms[j];
+            po += "msgstr[" + std::to_string(j) + "] \"" + c.forms[j] + "\"\n";
+        }
+        write("c.pl", "#zolocale escapes\n#plural " + rule + "\n" + line + "\n");
+        Output r = zocat("compare t.pot c.pl");
+        EXPECT_EQ(r.out.find(": error: form ") != std::string::npos, c.error) << r.out;
+        if (!msgfmt)
+            continue;
+        write("t.po", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                      "\"Plural-Forms: " + rule + "\\n\"\n\n#, c-format\nmsgid \"" + c.msgid +
+                      "\"\nmsgid_plural \"" + c.plural + "\"\n" + po);
+        Output m = run_in(dir, "msgfmt -c -o /dev/null t.po", dir + "/.merr");
+        EXPECT_EQ(m.status != 0, c.error) << m.err;
+    }
+}
+
 TEST_F(ZocatWorkflow, CompareSeveralCataloguesAndFilesItCannotRead)
 {
     write("t.cat", "A=A\nB=B\n");

@@ -95,7 +95,7 @@ TEST_F(ZocatImport, PoConstructsToCatalogueLines)
          "", "#zolocale escapes\nfile\\|files=Datei\\|Dateien\n",
          "t.po:1: error: the header's Plural-Forms \"nplurals=2; plural=n +;\" is malformed (the plural "
          "expression is malformed): left out, lookups pick forms by n != 1\n", 1},
-        {"each form's directives against msgid_plural; a form for one count only may leave them out",
+        {"each form's directives against msgid_plural; a form for fewer than five counts may leave them out",
          "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
          "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n"
          "#, c-format\nmsgid \"one file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"eine Datei\"\nmsgstr[1] \"%d Dateien\"\n\n"
@@ -552,6 +552,17 @@ size_t env_number(const char *name, size_t otherwise)
     return v != nullptr && *v != '\0' ? strtoull(v, nullptr, 10) : otherwise;
 }
 
+// The .mo files a test takes: ZOCAT_MO_FILE names one; else a sample of
+// ZOCAT_MO_COUNT (0: all; default count) files of at most
+// ZOCAT_MO_MAX_BYTES (default max_bytes) bytes.
+std::vector<std::string> chosen_mo_files(size_t count, uintmax_t max_bytes)
+{
+    if (const char *one = getenv("ZOCAT_MO_FILE"); one != nullptr && *one != '\0')
+        return {one};
+    return sample_of_mo_files(env_number("ZOCAT_MO_COUNT", count),
+                              env_number("ZOCAT_MO_MAX_BYTES", max_bytes));
+}
+
 // msgunfmt makes a PO file of each .mo (in its own charset), zocat imports
 // it, and every translation that a catalogue line can hold loads with the
 // text gettext shows: the .mo's, converted to UTF-8 by gettext's msgconv.
@@ -564,10 +575,7 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
     for (const char *p : {"msgunfmt", "msgconv", "msgfmt"})
         if (!have_program(p))
             GTEST_SKIP() << p << " (gettext) not installed";
-    std::vector<std::string> mos =
-        sample_of_mo_files(env_number("ZOCAT_MO_COUNT", 6), env_number("ZOCAT_MO_MAX_BYTES", 40000));
-    if (const char *one = getenv("ZOCAT_MO_FILE"); one != nullptr && *one != '\0')
-        mos = {one};
+    std::vector<std::string> mos = chosen_mo_files(6, 40000);
     if (mos.empty())
         GTEST_SKIP() << "no .mo files under /usr/share/locale";
     unsigned long files = 0, entries = 0, holdable = 0, loaded = 0, fuzzy_after_export = 0;
@@ -652,10 +660,7 @@ TEST_F(ZocatImport, RealCataloguesLookUpAsTheCLibrary)
         GTEST_SKIP() << "msgunfmt (gettext) not installed";
     if (setlocale(LC_ALL, "C.UTF-8") == nullptr)
         GTEST_SKIP() << "no C.UTF-8 locale";
-    std::vector<std::string> mos =
-        sample_of_mo_files(env_number("ZOCAT_MO_COUNT", 12), env_number("ZOCAT_MO_MAX_BYTES", 60000));
-    if (const char *one = getenv("ZOCAT_MO_FILE"); one != nullptr && *one != '\0')
-        mos = {one};
+    std::vector<std::string> mos = chosen_mo_files(12, 60000);
     if (mos.empty())
         GTEST_SKIP() << "no .mo files under /usr/share/locale";
     setenv("LANGUAGE", "xx", 1);
@@ -766,10 +771,7 @@ TEST_F(ZocatImport, RealCataloguesRoundTripWithContextsAndPlurals)
     for (const char *p : {"msgunfmt", "msgfmt"})
         if (!have_program(p))
             GTEST_SKIP() << p << " (gettext) not installed";
-    std::vector<std::string> mos =
-        sample_of_mo_files(env_number("ZOCAT_MO_COUNT", 12), env_number("ZOCAT_MO_MAX_BYTES", 60000));
-    if (const char *one = getenv("ZOCAT_MO_FILE"); one != nullptr && *one != '\0')
-        mos = {one};
+    std::vector<std::string> mos = chosen_mo_files(12, 60000);
     if (mos.empty())
         GTEST_SKIP() << "no .mo files under /usr/share/locale";
     // Each translated entry: "context\x04msgid" (or the msgid) to msgid_plural and forms.
@@ -809,8 +811,9 @@ TEST_F(ZocatImport, RealCataloguesRoundTripWithContextsAndPlurals)
                 kept++;
                 contexts += key.find('\x04') != std::string::npos;
                 plurals += !e.first.empty();
-            } else if (r.out.find(zocat::shown(msgid)) != std::string::npos) {
-                refused++; // import said why
+            } else if (r.out.find(zocat::shown(msgid) + " left out") != std::string::npos ||
+                       r.out.find(zocat::shown(msgid) + " in context ") != std::string::npos) {
+                refused++; // import said why (gettext's %<PRI...> keys among them)
             } else if (x.out.find("the printf directives of the value of") != std::string::npos &&
                        x.out.find(zocat::shown(key)) != std::string::npos) {
                 fuzzy++;

@@ -89,7 +89,7 @@ void check_margins(Run &r, const CatEntry &e, const std::string &src)
 /*
 ** The value's printf directives against the source text's; of a plural
 ** entry each form's against msgid_plural, as msgfmt -c checks them (a form
-** the rule picks for one count only may leave arguments out).
+** the rule picks for fewer than five counts may leave arguments out).
 */
 void check_format(Run &r, const CatEntry &e, const SourceText &k)
 {

@@ -43,7 +43,7 @@ namespace {
 ** Whether the translation s of m is unsafe as a printf format for the
 ** key text key, why in *why.  An entry marked c-format must fit its key
 ** exactly, as msgfmt -c wants it (a plural form that the rule picks for
-** one count only may leave arguments out, as there); one whose key is
+** fewer than five counts may leave arguments out, as there); one whose key is
 ** only taken for a format must not make printf read what the program does
 ** not pass (cformat.h).
 */

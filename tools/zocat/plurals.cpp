@@ -55,7 +55,7 @@ Rule compile_rule(std::string_view text)
             uses[i]++;
     }
     for (unsigned u : uses)
-        r.often.push_back(u > 1);
+        r.often.push_back(u >= 5);
     return r;
 }
 

@@ -48,9 +48,8 @@ bool read_po(const char *path, std::vector<SourceText> *keys, FILE *notes)
                         : m.has_flag("no-c-format") ? FormatUse::no
                                                     : FormatUse::unknown;
         bool fuzzy = m.fuzzy() && !m.msgstr.empty() && !m.msgstr[0].empty();
-        SourceText k{m.has_msgctxt ? m.msgctxt + '\x04' + m.msgid : m.msgid, m.msgid, m.line, use, fuzzy};
-        k.has_plural = m.has_plural;
-        k.plural = m.msgid_plural;
+        SourceText k{m.has_msgctxt ? m.msgctxt + '\x04' + m.msgid : m.msgid, m.msgid, m.line, use,
+                     fuzzy, m.has_plural, m.msgid_plural};
         keys->push_back(std::move(k));
     }
     return true;
@@ -63,9 +62,8 @@ bool read_catalogue(const char *path, std::vector<SourceText> *keys)
     if (!read_visible_entries(path, &entries))
         return false;
     for (CatEntry &e : entries) {
-        SourceText k{std::move(e.key), std::move(e.value), e.line, FormatUse::unknown};
-        k.has_plural = e.has_plural;
-        k.plural = e.plural;
+        SourceText k{std::move(e.key), std::move(e.value), e.line, FormatUse::unknown, false,
+                     e.has_plural, std::move(e.plural)};
         keys->push_back(std::move(k));
     }
     return true;
