@@ -16,8 +16,8 @@
 ** printf: a translation whose directives do not fit its key's is an
 ** error and left out, as is a text with bytes not valid in the file's
 ** charset.  A text with a NUL byte, which no catalogue line holds, is an
-** error with its line, and left out.  A PO syntax error stops the command with its line, before
-** anything is written.
+** error with its line, and left out.  A PO syntax error stops the command
+** with its line, before anything is written.
 */
 #include <stdio.h>
 #include <string.h>
@@ -31,8 +31,8 @@
 #include "import.h"
 #include "po.h"
 #include "spelling.h"
-#include "cformat.h"
 #include "catparse.h"
+#include "cformat.h"
 #include "plurals.h"
 
 using namespace zocat;
@@ -43,9 +43,9 @@ namespace {
 ** Whether the translation s of m is unsafe as a printf format for the
 ** key text key, why in *why.  An entry marked c-format must fit its key
 ** exactly, as msgfmt -c wants it (a plural form that the rule picks for
-** fewer than five counts may leave arguments out, as there); one whose key is
-** only taken for a format must not make printf read what the program does
-** not pass (cformat.h).
+** fewer than five counts may leave arguments out, as there); one whose
+** key is only taken for a format must not make printf read what the
+** program does not pass (cformat.h).
 */
 bool unsafe_format(const po::Message &m, const std::string &key, const std::string &s, bool strict,
                    std::string *why)
@@ -132,7 +132,8 @@ void import_one(const po::Message &m, const ImportOptions &o, const Rule &rule, 
               (m.has_plural ? format(" (msgstr[%ld])", form) : std::string()) + ": " + why;
     } else if (!(nul = nul_in(m)).empty()) {
         kind = "error";
-        why = "entry of " + key + " left out: its " + nul + " holds a NUL byte, which no catalogue line can hold";
+        why = "entry of " + key + " left out: its " + nul +
+              " holds a NUL byte, which no catalogue line can hold";
     }
     if (!why.empty()) {
         im->errors += strcmp(kind, "error") == 0;
