@@ -42,17 +42,27 @@ ZoPlural zo_catrule; /* all zero bytes: n != 1 */
 uint8_t zo_catforms[ZO_FORM_TABLE];
 static ZoPlural loaded_rule; /* the rule of the file being read */
 
+/* The n != 1 rule in *p: no code (the rest of the record is not read). */
+static inline void no_rule(ZoPlural *p)
+{
+    p->nplurals = 0;
+    p->length = 0;
+}
+
 void zo_rule_install(void)
 {
+    if (loaded_rule.length == 0) { /* plain files and files without a rule */
+        no_rule(&zo_catrule);
+        return;
+    }
     memcpy(&zo_catrule, &loaded_rule, sizeof zo_catrule);
-    if (zo_catrule.length != 0) /* forms are below nplurals, at most 255 */
-        for (unsigned long n = 0; n < ZO_FORM_TABLE; n++)
-            zo_catforms[n] = static_cast<uint8_t>(zo_plural_eval(&zo_catrule, n));
+    for (unsigned long n = 0; n < ZO_FORM_TABLE; n++) /* forms are below 256 */
+        zo_catforms[n] = static_cast<uint8_t>(zo_plural_eval(&zo_catrule, n));
 }
 
 void zo_rule_reset(void)
 {
-    memset(&zo_catrule, 0, sizeof zo_catrule);
+    no_rule(&zo_catrule);
 }
 
 /* The part of chunk still to be cut, and whether the file has ended. */
@@ -395,7 +405,7 @@ int32_t zo_read_catalog(int fd, SymTab *tabp)
     HS_ASSERT(tabp->nBuckets == static_cast<int32_t>(ZO_CATALOG_CHAINS));
     Cutter c = {fd, 0, 0, false};
     chunk[0] = '\0'; /* nothing read yet */
-    memset(&loaded_rule, 0, sizeof loaded_rule);
+    no_rule(&loaded_rule);
     he_fit_begin(&fit, tabp->hp, least_piece());
     bool failed;
     if (take_declaration(&c, &failed))
