@@ -283,26 +283,10 @@ static long read_long_line(Cutter *c, LongLine *ll)
 }
 
 /*
-** The text of the n bytes of a line at line (a LF only at its end): up to
-** its first NUL, without its LF and a CR before that.
-*/
-static inline size_t text_length(const char *line, size_t n)
-{
-    const char *nul = static_cast<const char *>(memchr(line, '\0', n));
-    if (nul != nullptr)
-        return static_cast<size_t>(nul - line);
-    if (n > 0 && line[n - 1] == '\n')
-        n--;
-    if (n > 0 && line[n - 1] == '\r')
-        n--;
-    return n;
-}
-
-/*
 ** The next whole line of a declared file, its line feed included (the
 ** last line may lack one): its length, 0 when none is left, -1 on a read
 ** error, -2 without memory for a long line.  *text gets the length of its
-** text (text_length).
+** text (zo_declared_text).
 */
 static long next_line(Cutter *c, LongLine *ll, char **line, size_t *text)
 {
@@ -325,7 +309,7 @@ static long next_line(Cutter *c, LongLine *ll, char **line, size_t *text)
         if (lf != nullptr || (c->eof && avail > 0)) {
             size_t len = lf != nullptr ? static_cast<size_t>(lf - start) + 1 : avail;
             *line = chunk + c->pos;
-            *text = nul < len ? nul : text_length(*line, len);
+            *text = nul < len ? nul : zo_declared_text(*line, len);
             c->pos += len;
             return static_cast<long>(len);
         }
@@ -335,7 +319,7 @@ static long next_line(Cutter *c, LongLine *ll, char **line, size_t *text)
             long len = read_long_line(c, ll);
             if (len > 0) {
                 *line = ll->buf;
-                *text = text_length(ll->buf, size_t(len));
+                *text = zo_declared_text(ll->buf, size_t(len));
             }
             return len;
         }
