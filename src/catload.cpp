@@ -42,17 +42,27 @@ ZoPlural zo_catrule; /* all zero bytes: n != 1 */
 uint8_t zo_catforms[ZO_FORM_TABLE];
 static ZoPlural loaded_rule; /* the rule of the file being read */
 
+/* The n != 1 rule in *p: no code (the rest of the record is not read). */
+static inline void no_rule(ZoPlural *p)
+{
+    p->nplurals = 0;
+    p->length = 0;
+}
+
 void zo_rule_install(void)
 {
+    if (loaded_rule.length == 0) { /* plain files and files without a rule */
+        no_rule(&zo_catrule);
+        return;
+    }
     memcpy(&zo_catrule, &loaded_rule, sizeof zo_catrule);
-    if (zo_catrule.length != 0) /* forms are below nplurals, at most 255 */
-        for (unsigned long n = 0; n < ZO_FORM_TABLE; n++)
-            zo_catforms[n] = static_cast<uint8_t>(zo_plural_eval(&zo_catrule, n));
+    for (unsigned long n = 0; n < ZO_FORM_TABLE; n++) /* forms are below 256 */
+        zo_catforms[n] = static_cast<uint8_t>(zo_plural_eval(&zo_catrule, n));
 }
 
 void zo_rule_reset(void)
 {
-    memset(&zo_catrule, 0, sizeof zo_catrule);
+    no_rule(&zo_catrule);
 }
 
 /* The part of chunk still to be cut, and whether the file has ended. */
@@ -273,26 +283,10 @@ static long read_long_line(Cutter *c, LongLine *ll)
 }
 
 /*
-** The text of the n bytes of a line at line (a LF only at its end): up to
-** its first NUL, without its LF and a CR before that.
-*/
-static inline size_t text_length(const char *line, size_t n)
-{
-    const char *nul = static_cast<const char *>(memchr(line, '\0', n));
-    if (nul != nullptr)
-        return static_cast<size_t>(nul - line);
-    if (n > 0 && line[n - 1] == '\n')
-        n--;
-    if (n > 0 && line[n - 1] == '\r')
-        n--;
-    return n;
-}
-
-/*
 ** The next whole line of a declared file, its line feed included (the
 ** last line may lack one): its length, 0 when none is left, -1 on a read
 ** error, -2 without memory for a long line.  *text gets the length of its
-** text (text_length).
+** text (zo_declared_text).
 */
 static long next_line(Cutter *c, LongLine *ll, char **line, size_t *text)
 {
@@ -315,7 +309,7 @@ static long next_line(Cutter *c, LongLine *ll, char **line, size_t *text)
         if (lf != nullptr || (c->eof && avail > 0)) {
             size_t len = lf != nullptr ? static_cast<size_t>(lf - start) + 1 : avail;
             *line = chunk + c->pos;
-            *text = nul < len ? nul : text_length(*line, len);
+            *text = nul < len ? nul : zo_declared_text(*line, len);
             c->pos += len;
             return static_cast<long>(len);
         }
@@ -325,7 +319,7 @@ static long next_line(Cutter *c, LongLine *ll, char **line, size_t *text)
             long len = read_long_line(c, ll);
             if (len > 0) {
                 *line = ll->buf;
-                *text = text_length(ll->buf, size_t(len));
+                *text = zo_declared_text(ll->buf, size_t(len));
             }
             return len;
         }
@@ -395,7 +389,7 @@ int32_t zo_read_catalog(int fd, SymTab *tabp)
     HS_ASSERT(tabp->nBuckets == static_cast<int32_t>(ZO_CATALOG_CHAINS));
     Cutter c = {fd, 0, 0, false};
     chunk[0] = '\0'; /* nothing read yet */
-    memset(&loaded_rule, 0, sizeof loaded_rule);
+    no_rule(&loaded_rule);
     he_fit_begin(&fit, tabp->hp, least_piece());
     bool failed;
     if (take_declaration(&c, &failed))

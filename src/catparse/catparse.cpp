@@ -83,19 +83,16 @@ inline bool at_nul(const char *p)
 
 } // namespace
 
-/*
-** The text of a declared line: up to a NUL byte, then without its LF and
-** a CR before that.
-*/
-static size_t declared_text(const char *line, size_t len)
+extern "C" size_t zo_declared_text(const char *line, size_t len)
 {
     const char *nul = static_cast<const char *>(memchr(line, '\0', len));
     if (nul != nullptr)
-        len = static_cast<size_t>(nul - line);
-    if (len > 0 && line[len - 1] == '\n')
+        return static_cast<size_t>(nul - line);
+    if (len > 0 && line[len - 1] == '\n') {
         len--;
-    if (len > 0 && line[len - 1] == '\r')
-        len--;
+        if (len > 0 && line[len - 1] == '\r')
+            len--;
+    }
     return len;
 }
 
@@ -120,13 +117,14 @@ extern "C" enum ZoHeadKind zo_head_line(const char *line, size_t len, const char
     static const size_t decl = sizeof ZO_DECLARATION - 1, prefix = sizeof ZO_PLURAL_PREFIX - 1;
     /* The declaration is exactly its bytes and the line end: no NUL cuts it short. */
     size_t whole = len;
-    if (whole > 0 && line[whole - 1] == '\n')
+    if (whole > 0 && line[whole - 1] == '\n') {
         whole--;
-    if (whole > 0 && line[whole - 1] == '\r')
-        whole--;
+        if (whole > 0 && line[whole - 1] == '\r')
+            whole--;
+    }
     if (whole == decl && memcmp(line, ZO_DECLARATION, decl) == 0)
         return ZO_HEAD_DECLARATION;
-    len = declared_text(line, len);
+    len = zo_declared_text(line, len);
     if (len >= prefix && memcmp(line, ZO_PLURAL_PREFIX, prefix) == 0) {
         if (rule != nullptr) {
             *rule = line + prefix;
@@ -140,7 +138,7 @@ extern "C" enum ZoHeadKind zo_head_line(const char *line, size_t len, const char
 extern "C" enum ZoLineKind zo_parse_declared(const char *line, size_t len, ZoDeclLine *out,
                                              size_t *where)
 {
-    return zo_parse_declared_text(line, declared_text(line, len), out, where);
+    return zo_parse_declared_text(line, zo_declared_text(line, len), out, where);
 }
 
 extern "C" enum ZoLineKind zo_parse_declared_text(const char *line, size_t len, ZoDeclLine *out,

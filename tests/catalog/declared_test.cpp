@@ -75,6 +75,8 @@ TEST(DeclaredReader, LinesAndEscapes)
         {"k=\"v\r\"", ZO_LINE_ENTRY, "k", "", "v\r", 1, -1},
         {"k=v\rw", ZO_LINE_ENTRY, "k", "", "v", 1, -1},
         {bytes("k=v\0w"), ZO_LINE_ENTRY, "k", "", "v", 1, -1}, // a NUL ends the text
+        {bytes("k=\"v\r\0\"\n"), ZO_LINE_VALUE_UNCLOSED, "", "", "", 0, -1},
+        {"k=\"v\r\"", ZO_LINE_ENTRY, "k", "", "v\r", 1, -1},
         {"k=", ZO_LINE_ENTRY, "k", "", "", 1, -1},
         {"k=\\\\|", ZO_LINE_ENTRY, "k", "", "\\|", 1, -1},
         // not entries
@@ -156,6 +158,10 @@ TEST(DeclaredReader, HeadLines)
         {"#zolocale\n", ZO_HEAD_OTHER, ""},
         {bytes("#zolocale escapes\0\n"), ZO_HEAD_OTHER, ""},
         {bytes("#plural n\0junk\n"), ZO_HEAD_PLURAL, "n"},
+        // a CR is dropped only before the LF, not before a NUL or the end
+        {bytes("#plural n\r\0junk\n"), ZO_HEAD_PLURAL, "n\r"},
+        {"#plural n\r", ZO_HEAD_PLURAL, "n\r"},
+        {"#zolocale escapes\r", ZO_HEAD_OTHER, ""},
         {"#plural nplurals=1; plural=0;\r\n", ZO_HEAD_PLURAL, "nplurals=1; plural=0;"},
         {"#plural \n", ZO_HEAD_PLURAL, ""},
         {"#plural\n", ZO_HEAD_OTHER, ""},
