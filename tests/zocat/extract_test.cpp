@@ -382,12 +382,14 @@ TEST_F(ZocatExtract, Failures)
     }
 }
 
-// msgfmt accepts the template.
+// msgfmt accepts the template, its contexts and plural entries included.
 TEST_F(ZocatExtract, PeersAcceptTheOutput)
 {
     if (!have_program("msgfmt"))
         GTEST_SKIP() << "msgfmt is not installed";
-    Output r = extract("-k _ -k tr -o " + sh_quoted(dir + "/t.pot") + " app.c widget.cpp", fixtures);
+    Output r = extract("-k _ -k tr " + plural_keywords + " -o " + sh_quoted(dir + "/t.pot") +
+                           " app.c widget.cpp plurals.cpp",
+                       fixtures);
     ASSERT_EQ(r.status, 1) << r.err;
     Output m = run_in(dir, "msgfmt -c -o /dev/null t.pot", dir + "/.merr");
     EXPECT_EQ(m.status, 0) << m.err;

@@ -47,7 +47,6 @@ struct Entry {
     std::string key;
     bool has_plural = false;
     std::string plural;   // from the first use with a plural
-    bool singular = false; // used without a plural too
     std::vector<std::string> refs; // "FILE:LINE", in order of use
 };
 
@@ -135,7 +134,6 @@ void add_use(Extraction &ex, const SourceKey &k, const char *file, std::vector<R
         out.push_back({k.line, "key " + shown(k.key) + " has the plural key " + shown(e.plural) +
                                    " elsewhere; " + shown(k.plural) + " is not taken"});
     }
-    e.singular = e.singular || !k.has_plural;
     e.refs.push_back(format("%s:%lu", file, k.line));
 }
 
