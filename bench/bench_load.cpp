@@ -6,7 +6,10 @@
 ** loader: std::ifstream + std::getline + unordered_map, split at the first
 ** '=' (comments and lines without '=' skipped).
 **
-** Names: load/CATALOGUE/IMPL, IMPL one of zo, fgets, ifstream.  Counters:
+** The same entries as a declared catalogue (CATALOGUE-declared) are loaded
+** as load/CATALOGUE/declared, timed per line of the plain file.
+**
+** Names: load/CATALOGUE/IMPL, IMPL one of zo, declared, fgets, ifstream.  Counters:
 ** lines and file_bytes (per file), and bytes_per_file_byte: for zo the arena's
 ** he_total_size, for ifstream what the map and its strings took from
 ** malloc (a counting allocator), each divided by the file's size.
@@ -88,13 +91,14 @@ size_t ifstream_load(const std::string &path, Map &map)
 
 bool g_failed;
 
-void load_zo(benchmark::State &state, std::string name)
+/* zo_setlocale of the catalogue file, per line of NAME's plain file. */
+void load_zo(benchmark::State &state, std::string name, std::string file)
 {
     FileStats st = file_stats(cat_path(name));
     for (auto _ : state)
-        if (zo_setlocale(name.c_str(), "de") != 0) {
+        if (zo_setlocale(file.c_str(), "de") != 0) {
             g_failed = true;
-            state.SkipWithError(("zo_setlocale failed for " + name).c_str());
+            state.SkipWithError(("zo_setlocale failed for " + file).c_str());
             return;
         }
     state.SetItemsProcessed(state.iterations() * int64_t(st.lines));
@@ -159,7 +163,9 @@ int main(int argc, char **argv)
                 continue;
         }
         std::string base = "load/" + c.name + "/";
-        benchmark::RegisterBenchmark((base + "zo").c_str(), load_zo, c.name);
+        benchmark::RegisterBenchmark((base + "zo").c_str(), load_zo, c.name, c.name);
+        benchmark::RegisterBenchmark((base + "declared").c_str(), load_zo, c.name,
+                                     c.name + "-declared");
         benchmark::RegisterBenchmark((base + "fgets").c_str(), load_fgets, c.name);
         benchmark::RegisterBenchmark((base + "ifstream").c_str(), load_ifstream, c.name);
     }

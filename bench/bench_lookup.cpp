@@ -8,8 +8,13 @@
 ** the same chains of our table (the hash sees only the last 8 bytes) and
 ** fail at the first byte of every comparison.
 **
+** Plural lookups: zo_ngetsymbol against glibc ngettext on the catalogue
+** with every entry made a plural one of three forms under the Polish rule
+** (CATALOGUE-plural, declared, and its .mo), each key with the next count
+** of a fixed sequence from 0 to 999.
+**
 ** Names: hit/CATALOGUE/IMPL and miss/CATALOGUE/IMPL, IMPL one of zo,
-** gettext, umap.
+** gettext, umap; plural/CATALOGUE/IMPL, IMPL zo or gettext.
 */
 #include <benchmark/benchmark.h>
 #include <libintl.h>
@@ -101,6 +106,88 @@ Data &prepare(const std::string &name)
     return d;
 }
 
+/* The plural catalogue of NAME: its keys and plurals, and a count for each lookup. */
+struct PluralData {
+    std::vector<std::string> keys, plurals;
+    std::vector<const char *> key, plural; /* shuffled together */
+    std::vector<unsigned long> count;
+    std::string error;
+};
+
+std::map<std::string, PluralData> g_plural;
+
+PluralData &prepare_plural(const std::string &name)
+{
+    std::string domain = name + "-plural";
+    auto it = g_plural.find(name);
+    if (it != g_plural.end()) {
+        if (it->second.error.empty() && g_loaded != domain) {
+            zo_setlocale(domain.c_str(), "de");
+            g_loaded = domain;
+        }
+        return it->second;
+    }
+    PluralData &d = g_plural[name];
+    d.keys = read_keys(name);
+    for (const std::string &k : d.keys)
+        d.plurals.push_back(k + "s");
+    std::vector<size_t> order(d.keys.size());
+    for (size_t i = 0; i < order.size(); i++)
+        order[i] = i;
+    shuffle(order, 3);
+    for (size_t i : order) {
+        d.key.push_back(d.keys[i].c_str());
+        d.plural.push_back(d.plurals[i].c_str());
+        d.count.push_back((d.count.size() * 37) % 1000);
+    }
+    if (zo_setlocale(domain.c_str(), "de") != 0) {
+        d.error = "zo_setlocale failed for " + domain;
+        return d;
+    }
+    g_loaded = domain;
+    bindtextdomain(domain.c_str(), mo_dir().c_str());
+    for (size_t i = 0; i < d.key.size(); i++)
+        for (unsigned long n : {0ul, 1ul, 2ul, 5ul, 22ul, d.count[i]}) {
+            const char *zv = zo_ngetsymbol(d.key[i], d.plural[i], n);
+            const char *gv = dngettext(domain.c_str(), d.key[i], d.plural[i], n);
+            if (zv == d.key[i] || zv == d.plural[i] || std::strcmp(zv, gv) != 0) {
+                d.error = "ngettext and zo_ngetsymbol disagree on \"" + d.keys[i] + "\" in " + domain;
+                return d;
+            }
+        }
+    if (d.key.empty())
+        d.error = "catalogue " + domain + " is empty";
+    return d;
+}
+
+void plural_lookup(benchmark::State &state, std::string name, bool gettext_peer)
+{
+    PluralData &d = prepare_plural(name);
+    if (!d.error.empty()) {
+        g_failed = true;
+        state.SkipWithError(d.error.c_str());
+        return;
+    }
+    std::string domain = name + "-plural";
+    size_t i = 0, n = d.key.size();
+    if (gettext_peer) {
+        textdomain(domain.c_str());
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(ngettext(d.key[i], d.plural[i], d.count[i]));
+            if (++i == n)
+                i = 0;
+        }
+    } else {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(zo_ngetsymbol(d.key[i], d.plural[i], d.count[i]));
+            if (++i == n)
+                i = 0;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["entries"] = static_cast<double>(n);
+}
+
 enum class Impl { zo, gettext, umap };
 
 void lookup(benchmark::State &state, std::string name, Impl impl, bool hits)
@@ -164,6 +251,9 @@ int main(int argc, char **argv)
                 benchmark::RegisterBenchmark(
                     ((hits ? "hit/" : "miss/") + c.name + "/" + im.first).c_str(), lookup,
                     c.name, im.second, hits);
+        for (bool peer : {false, true})
+            benchmark::RegisterBenchmark(("plural/" + c.name + (peer ? "/gettext" : "/zo")).c_str(),
+                                         plural_lookup, c.name, peer);
     }
     int status = zobench::run_benchmarks(argc, argv, g_failed);
     zo_setlocale(nullptr, nullptr);

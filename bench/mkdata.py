@@ -5,6 +5,10 @@
     mkdata.py OUTDIR [--smoke]
 
 OUTDIR/cat/NAME.de    key=value catalogues (catalogue NAME, locale "de")
+OUTDIR/cat/NAME-declared.de  the same entries as a declared catalogue
+OUTDIR/cat/NAME-plural.de    each entry of a looked-up catalogue made a
+                      plural entry of three forms (declared, Polish rule),
+                      and mo/de/LC_MESSAGES/NAME-plural.mo the same
 OUTDIR/keys/NAME.keys their keys, one a line
 OUTDIR/mo/de/LC_MESSAGES/NAME.mo  the same entries compiled with msgfmt
 OUTDIR/catalogs.txt   one "NAME KIND" a line; KIND is real, synthetic
@@ -42,13 +46,20 @@ def make(outdir, name, kind, entries_fn, inputs):
     keys = os.path.join(outdir, "keys", name + ".keys")
     po = os.path.join(outdir, "po", name + ".po")
     mo = os.path.join(outdir, "mo", "de", "LC_MESSAGES", name + ".mo")
-    last = mo if kind != "load" else cat
+    declared = os.path.join(outdir, "cat", name + "-declared.de")
+    plural = os.path.join(outdir, "cat", name + "-plural.de")
+    plural_po = os.path.join(outdir, "po", name + "-plural.po")
+    plural_mo = os.path.join(outdir, "mo", "de", "LC_MESSAGES", name + "-plural.mo")
+    last = plural_mo if kind != "load" else declared
     if not fresh(last, inputs):
-        kept, skipped = catfmt.write_outputs(entries_fn(), cat, keys,
-                                             po if kind != "load" else None)
+        lookups = kind != "load"
+        kept, skipped = catfmt.write_outputs(entries_fn(), cat, keys, po if lookups else None,
+                                             declared, plural if lookups else None,
+                                             plural_po if lookups else None)
         print(f"  {name}: {kept} entries ({skipped} not representable)", file=sys.stderr)
-        if kind != "load":
+        if lookups:
             subprocess.run(["msgfmt", "-o", mo, po], check=True)
+            subprocess.run(["msgfmt", "-o", plural_mo, plural_po], check=True)
     return f"{name} {kind}\n"
 
 

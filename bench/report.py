@@ -211,6 +211,20 @@ def main():
     tab.print()
     load_goals(goal, load_ratio, real, "")
 
+    tab = Table("Plural lookups and declared loads",
+                ["catalogue", "ngetsymbol", "ngettext", "zo/ngettext", "zo n/zo hit",
+                 "declared load/line", "declared/plain"])
+    for cat in sorted(set(cats) | set(load_cats)):
+        zn, gn, zh = (t.get(k) for k in (f"plural/{cat}/zo", f"plural/{cat}/gettext", f"hit/{cat}/zo"))
+        dz, pz = t.get(f"load/{cat}/declared"), t.get(f"load/{cat}/zo")
+        if zn is None and dz is None:
+            continue
+        lines = c[f"load/{cat}/zo"].get("lines", 1) if pz is not None else 1
+        tab.add(cat, fmt_ns(zn) if zn else "-", fmt_ns(gn) if gn else "-",
+                f"{zn / gn:.2f}" if zn and gn else "-", f"{zn / zh:.2f}" if zn and zh else "-",
+                fmt_ns(dz / lines) if dz and pz else "-", f"{dz / pz:.2f}" if dz and pz else "-")
+    tab.print()
+
     warm_ratio = {}
     if args.warm:
         wt, wc, _ = load([args.warm])

@@ -10,7 +10,9 @@
 //    short, valid in the charset, safe as a printf format) is imported;
 //  - no imported value makes printf read other arguments than its key's;
 //  - the catalogue import writes, loaded by the library, gives for every
-//    imported entry exactly its msgstr, and has no other keys;
+//    imported entry exactly its msgstr (its first form), each count one of
+//    its forms, and has no other keys; a declared one read back gives the
+//    same keys, contexts, msgid_plural, forms and plural rule;
 //  - what the writer makes of the entries reads back to the same entries
 //    (for files in UTF-8, which is what the writer writes).
 #include <stdint.h>
@@ -26,6 +28,7 @@
 #include <zolocale/format.hpp>
 
 #include "fuzz_support.h"
+#include "catparse.h"
 #include "import.h"
 #include "po.h"
 #include "cformat.h"
@@ -66,27 +69,65 @@ static void check_import(const std::vector<Message> &messages)
                                                   !zocat::can_misread(m.msgid, m.msgstr[0], &why));
         if (!m.has_msgctxt && !m.has_plural && !m.msgid.empty() && !m.msgstr[0].empty() &&
             plain(m.msgid) && plain(m.msgstr[0]) && m.fault.empty() && fits)
-            FUZZ_CHECK(std::count(im.entries.begin(), im.entries.end(),
-                                  std::make_pair(m.msgid, m.msgstr[0])) == 1);
+            FUZZ_CHECK(std::count_if(im.entries.begin(), im.entries.end(), [&](const zocat::CatEntry &e) {
+                           return e.key == m.msgid && e.forms == m.msgstr;
+                       }) == 1);
     }
+    for (const zocat::ImportReport &r : im.reports)
+        eligible += r.text.rfind("the header's Plural-Forms", 0) == 0; // reported, no entry
     FUZZ_CHECK(im.entries.size() + im.reports.size() + im.untranslated == eligible);
-    for (const auto &[key, value] : im.entries) {
-        const Message *m = by_key[key];
+    for (const zocat::CatEntry &e : im.entries) {
+        if (e.key.find('\x04') != std::string::npos || e.has_plural)
+            continue;
+        const Message *m = by_key[e.key];
         FUZZ_CHECK(m != nullptr && m->fault.empty());
         std::string why;
         if (m->has_flag("c-format"))
-            FUZZ_CHECK(zo::format::compatible(key, value));
-        else if (!m->has_flag("no-c-format") && zocat::taken_for_format(key))
-            FUZZ_CHECK(!zocat::can_misread(key, value, &why));
+            FUZZ_CHECK(zo::format::compatible(e.key, e.value));
+        else if (!m->has_flag("no-c-format") && zocat::taken_for_format(e.key))
+            FUZZ_CHECK(!zocat::can_misread(e.key, e.value, &why));
+    }
+    // The catalogue read back by the shared reader: the same keys (contexts
+    // joined), msgid_plural, forms and rule, line for line.
+    if (im.declared) {
+        std::vector<zocat::CatEntry> back;
+        std::string rule;
+        zocat::for_each_line(im.catalogue, [&](const char *line, size_t len, unsigned long number) {
+            const char *r;
+            size_t rl;
+            if (number == 1)
+                FUZZ_CHECK(zo_head_line(line, len, nullptr, nullptr) == ZO_HEAD_DECLARATION);
+            else if (zo_head_line(line, len, &r, &rl) == ZO_HEAD_PLURAL && number == 2)
+                rule.assign(r, rl);
+            ZoDeclLine d;
+            if (zo_parse_declared(line, len, &d, nullptr) == ZO_LINE_ENTRY)
+                back.push_back(zocat::decoded_entry(d, number));
+            else
+                FUZZ_CHECK(number == 1 || line[0] == '#');
+        });
+        FUZZ_CHECK(rule == im.rule);
+        FUZZ_CHECK(back.size() == im.entries.size());
+        for (size_t i = 0; i < back.size(); i++) {
+            FUZZ_CHECK(back[i].key == im.entries[i].key && back[i].forms == im.entries[i].forms);
+            FUZZ_CHECK(back[i].has_plural == im.entries[i].has_plural &&
+                       back[i].plural == im.entries[i].plural);
+        }
     }
 
     fuzz_write_catalogue(im.catalogue);
     FUZZ_CHECK(zo_setlocale("fz", "xx") == 0);
-    std::map<std::string, std::string> want(im.entries.begin(), im.entries.end());
+    std::map<std::string, std::string> want;
+    for (const zocat::CatEntry &e : im.entries)
+        want[e.key] = e.value;
     FUZZ_CHECK(want.size() == im.entries.size()); // one line a key
     FUZZ_CHECK(visible_translations() == want);
-    for (const auto &[key, value] : im.entries)
-        FUZZ_CHECK(strcmp(zo_getsymbol(key.c_str()), value.c_str()) == 0);
+    for (const zocat::CatEntry &e : im.entries) {
+        FUZZ_CHECK(strcmp(zo_getsymbol(e.key.c_str()), e.value.c_str()) == 0);
+        for (unsigned long n : {0ul, 1ul, 2ul, 5ul, 22ul, 101ul}) {
+            const char *got = zo_ngetsymbol(e.key.c_str(), "other", n);
+            FUZZ_CHECK(std::find(e.forms.begin(), e.forms.end(), std::string(got)) != e.forms.end());
+        }
+    }
     zo_setlocale(nullptr, nullptr);
 }
 

@@ -60,7 +60,10 @@
 //     translation cannot make it read arguments that were never passed.
 //     The compiler checks the arguments against the key: tr and
 //     tr_format carry format_arg, so printf(zo::tr("%d files"), "eight")
-//     is warned about as printf("%d files", "eight") would be.
+//     is warned about as printf("%d files", "eight") would be.  The calls
+//     with a count (tr_format_n, tr_snprintf_n) print the plural's
+//     arguments, so each form is checked against the plural, as msgfmt -c
+//     checks them; a form may read only the first of them ("one day").
 //  8. The catalogue calls share the process-wide state of the C calls and
 //     its rules: one thread at a time, and a translation stays valid until
 //     the next successful load or unload.
@@ -1087,6 +1090,104 @@ __attribute__((format(printf, 3, 4))) inline int tr_snprintf(char *buf, std::siz
     int n = tr_vsnprintf(buf, size, key, ap);
     va_end(ap);
     return n;
+}
+
+// The translation of key in context (zo_pgetsymbol), or key itself.
+[[nodiscard]] ZO_FORMAT_ARG(2) inline const char *tr_ctx(const char *context, const char *key) noexcept
+{
+    return zo_pgetsymbol(context, key);
+}
+
+// The plural form of key for the count n that the catalogue's plural rule
+// picks (zo_ngetsymbol); without a translation key when n is 1, else
+// plural.  Both are printf formats the compiler checks, as for ngettext.
+[[nodiscard]] ZO_FORMAT_ARG(1) ZO_FORMAT_ARG(2) inline const char *tr_n(const char *key, const char *plural,
+                                                                        unsigned long n) noexcept
+{
+    return zo_ngetsymbol(key, plural, n);
+}
+
+// tr_n of key in context (zo_npgetsymbol).
+[[nodiscard]] ZO_FORMAT_ARG(2) ZO_FORMAT_ARG(3) inline const char *tr_nctx(const char *context, const char *key,
+                                                                           const char *plural,
+                                                                           unsigned long n) noexcept
+{
+    return zo_npgetsymbol(context, key, plural, n);
+}
+
+namespace detail {
+
+// Whether form can be printed with the arguments of plural: it reads them,
+// each with plural's type, or only the first ones of them (a form for one
+// count may leave the count out: "eine Datei"), and nothing beyond.
+constexpr bool reads_plural_args(const char *plural, const char *form) noexcept
+{
+    format::Mismatch m;
+    return format::check(plural, form, &m) || m.problem == format::Problem::missing;
+}
+
+// The form that a plural look-up chose, when it can be printed with the
+// arguments of plural; else the untranslated text for n.  Every form is
+// checked against plural, as msgfmt -c checks them: the arguments passed
+// are the plural's.
+inline const char *checked_form(const char *key, const char *plural, unsigned long n,
+                                const char *form) noexcept
+{
+    if (form == key || form == plural || reads_plural_args(plural, form))
+        return form;
+    return n == 1 ? key : plural;
+}
+
+} // namespace detail
+
+// tr_format of key in context.
+[[nodiscard]] ZO_FORMAT_ARG(2) inline const char *tr_format_ctx(const char *context, const char *key) noexcept
+{
+    const char *text = zo_pgetsymbol(context, key);
+    return text != key && format::compatible(key, text) ? text : key;
+}
+
+// The format to print plural's arguments with for the count n: the form
+// that tr_n picks when it reads plural's arguments (or only the first of
+// them) with plural's types, else the untranslated text for n.  key and
+// plural are printf formats, not null; key reads at most plural's
+// arguments, as "one file" or "%lu file" for "%lu files".
+[[nodiscard]] ZO_FORMAT_ARG(1) ZO_FORMAT_ARG(2) inline const char *tr_format_n(const char *key,
+                                                                               const char *plural,
+                                                                               unsigned long n) noexcept
+{
+    return detail::checked_form(key, plural, n, zo_ngetsymbol(key, plural, n));
+}
+
+// tr_format_n of key in context.
+[[nodiscard]] ZO_FORMAT_ARG(2) ZO_FORMAT_ARG(3) inline const char *tr_format_nctx(const char *context,
+                                                                                  const char *key,
+                                                                                  const char *plural,
+                                                                                  unsigned long n) noexcept
+{
+    return detail::checked_form(key, plural, n, zo_npgetsymbol(context, key, plural, n));
+}
+
+// vsnprintf with tr_format_n(key, plural, n) as the format.
+__attribute__((format(printf, 3, 0))) __attribute__((format(printf, 4, 0))) inline int
+tr_vsnprintf_n(char *buf, std::size_t size, const char *key, const char *plural, unsigned long n,
+               std::va_list ap) noexcept
+{
+    return std::vsnprintf(buf, size, tr_format_n(key, plural, n), ap);
+}
+
+// snprintf of the plural form for n (tr_format_n): the translated printf
+// with a count.  The compiler checks the arguments against plural, which
+// carries every directive, and key as a format only: it may read fewer
+// arguments ("one file").
+__attribute__((format(printf, 3, 0))) __attribute__((format(printf, 4, 6))) inline int
+tr_snprintf_n(char *buf, std::size_t size, const char *key, const char *plural, unsigned long n, ...) noexcept
+{
+    std::va_list ap;
+    va_start(ap, n);
+    int r = tr_vsnprintf_n(buf, size, key, plural, n, ap);
+    va_end(ap);
+    return r;
 }
 
 namespace detail {

@@ -63,8 +63,55 @@ static inline uint64_t fold(uint64_t h, uint64_t w)
     return rotl(h, 23) ^ mix(w);
 }
 
+/* The key as one run of bytes: whole words and the tail read in place. */
+struct OneRun {
+    const unsigned char *p;
+    uint64_t word()
+    {
+        uint64_t w = load64(p);
+        p += 8;
+        return w;
+    }
+    const unsigned char *tail(unsigned char *, size_t) { return p; }
+};
+
 /*
-** A hash of all n bytes at key (n = its strlen).  Eight bytes at a time;
+** The key as the three runs context, 0x04, key: each word gathered from
+** the runs it spans, and the tail copied out, so that the hash is the one
+** of the joined text, never built.
+*/
+struct ContextRuns {
+    const unsigned char *run[3];
+    size_t left[3];
+    int at;
+    void take(unsigned char *dst, size_t n)
+    {
+        while (n > 0) {
+            while (left[at] == 0)
+                at++;
+            size_t k = n < left[at] ? n : left[at];
+            memcpy(dst, run[at], k);
+            run[at] += k;
+            left[at] -= k;
+            dst += k;
+            n -= k;
+        }
+    }
+    uint64_t word()
+    {
+        unsigned char b[8];
+        take(b, 8);
+        return load64(b);
+    }
+    const unsigned char *tail(unsigned char *buf, size_t n)
+    {
+        take(buf, n);
+        return buf;
+    }
+};
+
+/*
+** A hash of all n bytes of a key, read from src.  Eight bytes at a time;
 ** each word is mixed apart from the others, so the multiplies overlap and
 ** only a rotation and an exclusive or wait on the previous word.  The last
 ** 1..8 bytes are one more word, read so that no byte outside the key is
@@ -73,13 +120,15 @@ static inline uint64_t fold(uint64_t h, uint64_t w)
 ** overlapping read sees twice still differ.  Ends with a full avalanche,
 ** so the low bits that pick the slot depend on every byte.
 */
-uint32_t zo_index_hash(const char *key, size_t n)
+template <class Source>
+static inline uint32_t hash_of(Source src, size_t n)
 {
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(key);
     uint64_t h = 0x243f6a8885a308d3ull ^ (uint64_t(n) * 0xff51afd7ed558ccdull);
     size_t left = n;
-    for (; left > 8; left -= 8, p += 8)
-        h = fold(h, load64(p));
+    for (; left > 8; left -= 8)
+        h = fold(h, src.word());
+    unsigned char buf[8];
+    const unsigned char *p = src.tail(buf, left);
     uint64_t w;
     if (left >= 4)
         w = load32(p) | (load32(p + left - 4) << 32);
@@ -94,6 +143,21 @@ uint32_t zo_index_hash(const char *key, size_t n)
     h *= 0x9e3779b97f4a7c15ull;
     h ^= h >> 32;
     return static_cast<uint32_t>(h);
+}
+
+uint32_t zo_index_hash(const char *key, size_t n)
+{
+    return hash_of(OneRun{reinterpret_cast<const unsigned char *>(key)}, n);
+}
+
+uint32_t zo_index_hash_ctx(const char *context, size_t clen, const char *key, size_t klen)
+{
+    static const unsigned char eot = 0x04;
+    ContextRuns src = {{reinterpret_cast<const unsigned char *>(context), &eot,
+                        reinterpret_cast<const unsigned char *>(key)},
+                       {clen, 1, klen},
+                       0};
+    return hash_of(src, clen + 1 + klen);
 }
 
 /*
@@ -290,6 +354,20 @@ extern "C" const MsgEntry *zo_index_find(const ZoIndex *ix, const char *key)
         if (s->entry == nullptr)
             return nullptr;
         if (s->hash == h && strcmp(key, s->entry->key) == 0)
+            return s->entry;
+    }
+}
+
+extern "C" const MsgEntry *zo_index_find_ctx(const ZoIndex *ix, const char *context,
+                                             const char *key)
+{
+    size_t clen = strlen(context), klen = strlen(key);
+    uint32_t h = zo_index_hash_ctx(context, clen, key, klen);
+    for (size_t i = h & ix->mask;; i = (i + 1) & ix->mask) {
+        const ZoIndexSlot *s = &ix->slots[i];
+        if (s->entry == nullptr)
+            return nullptr;
+        if (s->hash == h && zo_key_is_ctx(s->entry->key, context, clen, key))
             return s->entry;
     }
 }

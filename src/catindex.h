@@ -22,6 +22,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "zolocale/hash.h"
 #include "zolocale/locale.h"
@@ -57,9 +58,27 @@ __attribute__((visibility("hidden"))) extern ZoIndex zo_catindex;
 #define ZO_INDEX_MIN_ENTRIES 800
 #endif
 
+/*
+** Whether the NUL-terminated text k is context (clen bytes), the byte
+** 0x04, then key: compared in pieces, never reading past k's NUL.
+*/
+static inline bool zo_key_is_ctx(const char *k, const char *context, size_t clen,
+                                 const char *key)
+{
+    return strncmp(k, context, clen) == 0 && k[clen] == '\x04' && strcmp(k + clen + 1, key) == 0;
+}
+
 extern "C" {
 /* The index's hash of the n bytes at key. */
 __attribute__((visibility("hidden"))) uint32_t zo_index_hash(const char *key, size_t n);
+
+/*
+** zo_index_hash of the text context, the byte 0x04, key (clen and klen
+** bytes), without joining them.
+*/
+__attribute__((visibility("hidden"))) uint32_t zo_index_hash_ctx(const char *context,
+                                                                 size_t clen, const char *key,
+                                                                 size_t klen);
 
 /*
 ** Build into *ix an index of the catalogue table tabp (its entries are
@@ -75,6 +94,10 @@ __attribute__((visibility("hidden"))) void zo_index_release(ZoIndex *ix);
 /* The entry of key in the index *ix, which holds one; null when none. */
 __attribute__((visibility("hidden"))) const MsgEntry *zo_index_find(const ZoIndex *ix,
                                                                    const char *key);
+
+/* The entry of "context\x04key" in *ix, which holds an index; null when none. */
+__attribute__((visibility("hidden"))) const MsgEntry *
+zo_index_find_ctx(const ZoIndex *ix, const char *context, const char *key);
 
 /*
 ** Replace the current catalogue's index with one for tabp, the table just

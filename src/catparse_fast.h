@@ -45,6 +45,21 @@ __attribute__((visibility("hidden"))) enum ZoLineKind zo_parse_piece(const char 
 */
 __attribute__((visibility("hidden"))) size_t zo_parse_usual(const char *text, ZoLine *out);
 
+/*
+** The text of the len bytes of a declared line at line (no LF but a last
+** one): up to its first NUL; without a NUL, up to its LF and a CR before
+** that.  A CR is dropped only before the LF.
+*/
+__attribute__((visibility("hidden"))) size_t zo_declared_text(const char *line, size_t len);
+
+/*
+** zo_parse_declared of a line's text already cut (zo_declared_text): the
+** len bytes at line hold no LF and no NUL.  The loader finds the line end
+** and a NUL in one search and hands the text over.
+*/
+__attribute__((visibility("hidden"))) enum ZoLineKind
+zo_parse_declared_text(const char *line, size_t len, ZoDeclLine *out, size_t *where);
+
 #ifdef __cplusplus
 }
 #endif

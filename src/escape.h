@@ -49,6 +49,23 @@ enum ZoEscapeStatus {
 __attribute__((visibility("hidden"))) enum ZoEscapeStatus
 zo_unescape(char *dst, const char *src, size_t len, size_t *decoded, size_t *where);
 
+/* What zo_escape_scan found in a text. */
+typedef struct ZoEscapeScan {
+    size_t size;       /* its bytes once decoded */
+    size_t boundaries; /* the \| among them */
+    size_t first;      /* the offset of the first \| (the length when none) */
+    size_t before;     /* the bytes decoded before it (size when none) */
+} ZoEscapeScan;
+
+/*
+** Check the escapes of the len bytes at src without decoding them, and
+** measure what zo_unescape would write.  ZO_ESCAPE_OK with *out filled;
+** otherwise the status zo_unescape would give and, when where is not
+** null, the offset of the bad escape's backslash.  Reads only src.
+*/
+__attribute__((visibility("hidden"))) enum ZoEscapeStatus
+zo_escape_scan(const char *src, size_t len, ZoEscapeScan *out, size_t *where);
+
 /* A short English text for a status, for diagnostics. */
 __attribute__((visibility("hidden"))) const char *zo_escape_message(enum ZoEscapeStatus status);
 

@@ -16,6 +16,7 @@
 #include "catindex.h"
 #include "catload.h"
 #include "hash_internal.h"
+#include "plural.h"
 #include "zolocale/hash.h"
 #include "zolocale/heap.h"
 #include "zolocale/locale.h"
@@ -58,6 +59,7 @@ static void unload(void)
     gbZOLocale.table = nullptr;
     zo_index_release(&zo_catindex);
     hs_watch(nullptr);
+    zo_rule_reset();
     memset(gbZOLocale.name, 0, sizeof gbZOLocale.name);
 }
 
@@ -90,6 +92,7 @@ extern "C" int32_t zo_setlocale(const char *catalog, const char *locale)
         gbZOLocale.table = tabp;
         tabp->hp = &gbZOLocale.arena; /* never the address of our local */
         arena = nullptr;
+        zo_rule_install();
         zo_index_install(tabp);
         /*
         ** Watched while it has an index: so the watched table is always
@@ -128,16 +131,14 @@ extern "C" int32_t zo_getlocale_id(void)
     return gbZOLocale.id;
 }
 
-extern "C" const char *zo_getsymbol(const char *key)
+/*
+** The current catalogue's entry of key (not null), or null: through the
+** index when the table has one, else along its chain.
+*/
+static const MsgEntry *find_entry(const SymTab *tabp, const char *key)
 {
-    init_state();
-    if (gbZOLocale.table == nullptr || key == nullptr)
-        return key;
-    const SymTab *tabp = gbZOLocale.table;
-    if (hs_watching(tabp)) { /* an index, still valid, for this table */
-        const MsgEntry *e = zo_index_find(&zo_catindex, key);
-        return e != nullptr ? e->value : key;
-    }
+    if (hs_watching(tabp)) /* an index, still valid, for this table */
+        return zo_index_find(&zo_catindex, key);
     /*
     ** The lookup hsFindSym makes in the catalogue's table, with its two
     ** functions written in for speed (the loader makes every catalogue
@@ -151,7 +152,104 @@ extern "C" const char *zo_getsymbol(const char *key)
         const char *k = static_cast<const MsgEntry *>(payload)->key;
         return k[0] == key[0] && strcmp(key, k) == 0;
     });
-    return lp != nullptr ? static_cast<const MsgEntry *>(hs_payload_of(lp))->value : key;
+    return lp != nullptr ? static_cast<const MsgEntry *>(hs_payload_of(lp)) : nullptr;
+}
+
+/*
+** The entry of "context\x04key" (neither null), or null, found without
+** joining the texts: hashed and compared in pieces.
+*/
+static const MsgEntry *find_ctx_entry(const SymTab *tabp, const char *context, const char *key)
+{
+    if (hs_watching(tabp))
+        return zo_index_find_ctx(&zo_catindex, context, key);
+    /*
+    ** hash_pjw of the joined text: each byte shifts the earlier ones 4 bits
+    ** up, so the hash goes on from the context's over 0x04 and the key, and
+    ** only the last 8 bytes count.
+    */
+    size_t clen = strlen(context), klen = strlen(key);
+    uint32_t h;
+    if (klen >= 8) {
+        h = hash_pjw_n(key, klen);
+    } else {
+        h = (hash_pjw_n(context, clen) << 4) + 0x04u;
+        for (size_t i = 0; i < klen; i++)
+            h = (h << 4) + static_cast<unsigned char>(key[i]);
+    }
+    uint32_t chain = h % static_cast<uint32_t>(tabp->nBuckets);
+    SymLink *lp = hs_walk(tabp->bucket[chain], [=](const void *payload) {
+        return zo_key_is_ctx(static_cast<const MsgEntry *>(payload)->key, context, clen, key);
+    });
+    return lp != nullptr ? static_cast<const MsgEntry *>(hs_payload_of(lp)) : nullptr;
+}
+
+/*
+** The form of entry e for the count n: the rule's pick among a plural
+** entry's forms, form 0 when the entry has fewer; a plain entry's value.
+** Reads only the entry and the installed rule.
+*/
+static const char *form_for(const MsgEntry *e, unsigned long n)
+{
+    if (!zo_entry_is_plural(e))
+        return e->value;
+    unsigned long k = zo_rule_form(n);
+    const char *f = e->value, *end = f + zo_entry_forms_size(e);
+    for (; k > 0; k--) {
+        const char *nul = static_cast<const char *>(memchr(f, '\0', static_cast<size_t>(end - f)));
+        if (nul == nullptr)
+            return e->value; /* fewer forms than the index */
+        f = nul + 1;
+    }
+    return f;
+}
+
+/* The fallback of the plural lookups: key for one, key_plural (or key) else. */
+static inline const char *plural_fallback(const char *key, const char *key_plural,
+                                          unsigned long n)
+{
+    return n == 1 || key_plural == nullptr ? key : key_plural;
+}
+
+extern "C" const char *zo_getsymbol(const char *key)
+{
+    init_state();
+    if (gbZOLocale.table == nullptr || key == nullptr)
+        return key;
+    const MsgEntry *e = find_entry(gbZOLocale.table, key);
+    return e != nullptr ? e->value : key;
+}
+
+extern "C" const char *zo_pgetsymbol(const char *context, const char *key)
+{
+    if (context == nullptr)
+        return zo_getsymbol(key);
+    init_state();
+    if (gbZOLocale.table == nullptr || key == nullptr)
+        return key;
+    const MsgEntry *e = find_ctx_entry(gbZOLocale.table, context, key);
+    return e != nullptr ? e->value : key;
+}
+
+extern "C" const char *zo_ngetsymbol(const char *key, const char *key_plural, unsigned long n)
+{
+    init_state();
+    if (gbZOLocale.table == nullptr || key == nullptr)
+        return plural_fallback(key, key_plural, n);
+    const MsgEntry *e = find_entry(gbZOLocale.table, key);
+    return e != nullptr ? form_for(e, n) : plural_fallback(key, key_plural, n);
+}
+
+extern "C" const char *zo_npgetsymbol(const char *context, const char *key,
+                                      const char *key_plural, unsigned long n)
+{
+    if (context == nullptr)
+        return zo_ngetsymbol(key, key_plural, n);
+    init_state();
+    if (gbZOLocale.table == nullptr || key == nullptr)
+        return plural_fallback(key, key_plural, n);
+    const MsgEntry *e = find_ctx_entry(gbZOLocale.table, context, key);
+    return e != nullptr ? form_for(e, n) : plural_fallback(key, key_plural, n);
 }
 
 extern "C" uint32_t keyhash(const void *entry)

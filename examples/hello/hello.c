@@ -7,12 +7,14 @@
 ** Without LOCALE the locale comes from the environment, as gettext finds
 ** it (LANGUAGE, LC_ALL, LC_MESSAGES, LANG; see zolocale/env.h).
 **
-** Every text goes through zo_getsymbol, here spelt _(), so that
-** "zocat extract -k _" finds them all.  The texts are English and serve as
-** their own keys: without a catalogue for the locale, the program shows
-** them as they are.  Some are printf formats, and a translation may
-** reorder their arguments ("%2$s ... %1$s"); the number of messages picks
-** one of three texts in the code, since a catalogue holds one text a key.
+** Every text goes through zo_getsymbol, here spelt _(), or through
+** zo_ngetsymbol (a text with a count, whose plural form the catalogue's
+** rule picks: Polish has three) and zo_pgetsymbol (a text in a context:
+** "Open" as a command and as a state), so that "zocat extract -k _" finds
+** them all.  The texts are English and serve as their own keys: without a
+** catalogue for the locale, the program shows them as they are.  Some are
+** printf formats, and a translation may reorder their arguments
+** ("%2$s ... %1$s"); one holds a line end.
 **
 ** The catalogues are read from HELLO_CATALOG_DIR (the build tree's, where
 ** the build made them from the PO files in po/), or from the directory
@@ -49,15 +51,15 @@ static int load(const char *locale)
     return 0;
 }
 
-/* The line about n new messages: the choice of text is the program's. */
-static void print_messages(const char *user, int n)
+/* The line about n new messages: no message is a text of its own, the
+** others the plural form that the catalogue's rule picks for n. */
+static void print_messages(const char *user, unsigned long n)
 {
     if (n == 0)
         printf(_("%s, you have no new messages."), user);
-    else if (n == 1)
-        printf(_("%s, you have one new message."), user);
     else
-        printf(_("%s, you have %d new messages."), user, n);
+        printf(zo_ngetsymbol("%s, you have %lu new message.", "%s, you have %lu new messages.", n),
+               user, n);
     putchar('\n');
 }
 
@@ -65,8 +67,12 @@ int main(int argc, char **argv)
 {
     load(argc > 1 ? argv[1] : NULL);
     puts(_("Hello, world!"));
-    for (int n = 0; n <= 3; n += n + 1) /* 0, 1 and 3 */
-        print_messages("Ada", n);
+    static const unsigned long counts[] = {0, 1, 3, 5, 22};
+    for (size_t i = 0; i < sizeof counts / sizeof counts[0]; i++)
+        print_messages("Ada", counts[i]);
+    printf(_("Room: %s\nTemperature: %d °C\n"), "Kitchen", 21);
+    printf(_("Front door: %s"), zo_pgetsymbol("state", "Open"));
+    printf("  [%s]\n", zo_pgetsymbol("command", "Open"));
     printf(_("Battery: %d%%"), 87);
     putchar('\n');
     printf(_("%s free of %s"), "12 MB", "64 MB");

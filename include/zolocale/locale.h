@@ -12,10 +12,13 @@
 **  2. A pointer from zo_getsymbol stays valid until the next successful
 **     load or the next unload.  A failed load changes nothing.
 **  3. The catalogue directory defaults to "/usr/share/locale/".
-**  4. No locks.  Once the record is initialised, zo_getsymbol,
+**  4. No locks.  Once the record is initialised, the four lookups
+**     (zo_getsymbol, zo_pgetsymbol, zo_ngetsymbol, zo_npgetsymbol),
 **     zo_getlocale and zo_getlocale_id may run in several threads at once
 **     (they only read); a load, an unload and zo_setlocale_env run only
 **     while no other call of this unit runs.
+**  5. A lookup returns a text of the catalogue or one of the pointers it
+**     was given, never anything else.
 **
 ** The file format, one line at a time (lines longer than 2046 bytes are
 ** read in pieces of 2046 bytes, each parsed as a line of its own):
@@ -27,6 +30,13 @@
 **    or, when it starts with a quote, up to the closing quote;
 **  - no escapes; lines without a separator, with an empty key or with an
 **    unclosed quote are skipped; a later key hides an earlier one.
+**
+** A file whose first line is "#zolocale escapes" is declared: its lines
+** are read whole, keys and values may hold the escapes \n \t \\ \" \xHH
+** and \| (the boundary between plural forms), a context is joined to its
+** key with the byte 0x04, and a line "#plural nplurals=...; plural=...;"
+** gives the plural rule (without one, or when it is malformed: n != 1).
+** zolocale_catalog(5) describes both forms.
 */
 #ifndef ZOLOCALE_LOCALE_H
 #define ZOLOCALE_LOCALE_H
@@ -102,6 +112,30 @@ ZO_API int32_t zo_getlocale_id(void);
 ** a translation must take the same ones.
 */
 ZO_API const char *zo_getsymbol(const char *key) ZO_FORMAT_ARG(1);
+
+/*
+** The translation of key in context (the entry "context\x04key"), or key
+** itself when there is none.  A null context is no context: the result of
+** zo_getsymbol(key).  A null key is returned as it is.
+*/
+ZO_API const char *zo_pgetsymbol(const char *context, const char *key) ZO_FORMAT_ARG(2);
+
+/*
+** The plural form of key's entry for the count n: the form that the
+** catalogue's plural rule picks for n, form 0 when the entry holds fewer
+** forms, the value itself for every n when the entry is not a plural one.
+** Without an entry (or without a catalogue, or with a null key): key when
+** n is 1, key_plural otherwise.  A null key_plural stands for key.
+*/
+ZO_API const char *zo_ngetsymbol(const char *key, const char *key_plural, unsigned long n)
+    ZO_FORMAT_ARG(1) ZO_FORMAT_ARG(2);
+
+/*
+** zo_ngetsymbol of key in context: the entry "context\x04key", with
+** zo_pgetsymbol's rule for a null context and zo_ngetsymbol's fallback.
+*/
+ZO_API const char *zo_npgetsymbol(const char *context, const char *key, const char *key_plural,
+                                  unsigned long n) ZO_FORMAT_ARG(2) ZO_FORMAT_ARG(3);
 
 /* The catalogue table's functions: hash_pjw and strcmp of the keys. */
 ZO_API uint32_t keyhash(const void *entry);

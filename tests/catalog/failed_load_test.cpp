@@ -121,6 +121,54 @@ TEST(CatalogFailedLoad, PreviousCatalogueGoesOnlyOnceTheNewOneIsComplete)
     EXPECT_STREQ(zo_getsymbol("key2999"), "new value number 2999");
 }
 
+// A declared load that fails after its plural rule was read, at any of
+// its allocations or for want of the mapping of a long line, keeps the
+// previous catalogue and the previous rule with it.
+TEST(CatalogFailedLoad, DeclaredLoadKeepsThePreviousRule)
+{
+    SKIP_WITHOUT_ALLOC_SHIM();
+    CatalogDir dir;
+    // the previous rule: form 2 for 0, form 0 for 1, form 1 else
+    dir.write("app", "ar", "#zolocale escapes\n#plural nplurals=3; plural=n==0 ? 2 : n==1 ? 0 : 1;\n"
+                           "f\\|fs=one\\|other\\|zero\n");
+    std::string text = "#zolocale escapes\n#plural nplurals=1; plural=0;\n";
+    for (int i = 0; i < 3000; i++)
+        text += "k" + std::to_string(i) + "\\|ks=a long form of entry " + std::to_string(i) + "\\|b\n";
+    dir.write("app", "ja", text);
+    dir.write("app", "long", "#zolocale escapes\n#plural nplurals=1; plural=0;\nf=" +
+                                 std::string(100000, 'x') + "\n");
+    ASSERT_EQ(zo_setlocale("app", "ar"), 0);
+    auto previous_in_force = [] {
+        return strcmp(zo_ngetsymbol("f", "fs", 0), "zero") == 0 &&
+               strcmp(zo_ngetsymbol("f", "fs", 7), "other") == 0 &&
+               strcmp(zo_getlocale(), "ar") == 0;
+    };
+    long n = 1;
+    for (;; n++) {
+        ArmedAllocs armed(n);
+        int32_t status = zo_setlocale("app", "ja");
+        AllocCounts c = armed.stop();
+        if (c.failed == 0) {
+            ASSERT_EQ(status, 0);
+            break;
+        }
+        ASSERT_EQ(status, ZO_ENOMEM) << "allocation " << n;
+        ASSERT_TRUE(previous_in_force()) << "allocation " << n;
+    }
+    EXPECT_GT(n, 5);
+    EXPECT_STREQ(zo_ngetsymbol("k7", "ks", 0), "a long form of entry 7"); // the new rule: one form
+    ASSERT_EQ(zo_setlocale("app", "ar"), 0);
+    {
+        ArmedAllocs armed;
+        alloc_fail_maps(true);
+        EXPECT_EQ(zo_setlocale("app", "long"), ZO_ENOMEM);
+        alloc_fail_maps(false);
+    }
+    EXPECT_TRUE(previous_in_force());
+    ASSERT_EQ(zo_setlocale("app", "long"), 0);
+    EXPECT_EQ(strlen(zo_getsymbol("f")), 100000u);
+}
+
 // Unload, reload and a failed load: the index goes with its catalogue,
 // comes with the next one, and stays with the catalogue a failed load keeps.
 TEST(CatalogFailedLoad, IndexUnloadReloadAndFailedLoad)

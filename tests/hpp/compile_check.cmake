@@ -14,7 +14,11 @@ set(cases
   "5|deleted|constructible"
   "6|format"
   "7|format"
-  "8|nodiscard")
+  "8|nodiscard"
+  "9|format"
+  "10|format"
+  "11|format"
+  "12|nodiscard")
 separate_arguments(flags UNIX_COMMAND "${FLAGS}")
 set(base ${CXX} -fsyntax-only -Wall -Wextra -Wformat=2 -Werror ${flags} -I${INCLUDE} ${SOURCE})
 

@@ -25,6 +25,13 @@ int main()
     std::printf(zo::tr("%d files\n"), 8);
     std::printf(zo::tr("Thermostat")); // quiet under -Wformat-security: a literal without directives
     std::printf(zo::tr_format("%s\n"), t);
+    unsigned long n = v.size();
+    std::printf(zo::tr_n("one file\n", "%lu files\n", n), n); // the key may leave out the count
+    std::printf(zo::tr_format_nctx("Inbox", "%lu message\n", "%lu messages\n", n), n);
+    std::printf(zo::tr_format_ctx("Menu", "%s\n"), zo::tr_ctx("Menu", "Open"));
+    char buf[32];
+    if (zo::tr_snprintf_n(buf, sizeof buf, "one file", "%lu files", n, n) < 0)
+        return 1;
     return v[0];
 }
 #elif CASE == 1 // a std::deque is not contiguous
@@ -60,4 +67,16 @@ int main() { std::printf(zo::tr("%d files\n"), "eight"); }
 int main() { std::printf(zo::tr_format("%d files\n"), "eight"); }
 #elif CASE == 8 // a zolocale error code dropped
 int main() { zo::set_locale("app", "de_DE"); }
+#elif CASE == 9 // the plural calls: both texts are checked, as for ngettext
+int main() { std::printf(zo::tr_format_n("%lu file\n", "%s files\n", 2), 2ul); }
+#elif CASE == 10
+int main() { std::printf(zo::tr_nctx("Inbox", "%s message\n", "%lu messages\n", 2), 2ul); }
+#elif CASE == 11
+int main()
+{
+    char buf[32];
+    return zo::tr_snprintf_n(buf, sizeof buf, "one file", "%lu files", 2, "two");
+}
+#elif CASE == 12 // a plural look-up dropped
+int main() { zo::tr_n("one file", "%lu files", 2); }
 #endif

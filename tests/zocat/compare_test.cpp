@@ -110,17 +110,26 @@ const CompareCase compare_cases[] = {
      "import leaves out\n"
      "c.de: warning: no entry for key \"Untranslated\" (t.po:9)\n"
      "c.de: 1 of 3 keys translated (33.3 %), 2 missing, 0 obsolete, 0 format errors\n", 1},
-    {"what a PO template holds that no catalogue can", "t.pot",
+    {"contexts, plural forms and line ends are keys like any other, missing when not there", "t.pot",
      pot("#: a.c:1\nmsgid \"Open\"\nmsgstr \"\"\n\n"
          "msgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"\"\n\n"
          "msgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
          "msgid \"Two\\nlines\"\nmsgstr \"\"\n\n"
          "#~ msgid \"Gone\"\n#~ msgstr \"Weg\"\n"),
      "Open=Offen\n",
-     "t.pot:10: note: context of \"File\" left out: a catalogue has no place for it\n"
-     "t.pot:13: note: plural forms of \"%d file\" left out: a catalogue has no place for it\n"
-     "t.pot:18: note: key \"Two\\x0alines\" left out: no catalogue line can hold it\n"
-     "c.de: 1 of 1 key translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n", 0},
+     "c.de: warning: no entry for key \"menu\\x04File\" (t.pot:10)\n"
+     "c.de: warning: no entry for key \"%d file\" (t.pot:13)\n"
+     "c.de: warning: no entry for key \"Two\\x0alines\" (t.pot:18)\n"
+     "c.de: 1 of 4 keys translated (25.0 %), 3 missing, 0 obsolete, 0 format errors\n", 1},
+    {"a declared catalogue: each form against msgid_plural, the forms against nplurals", "t.pot",
+     pot("msgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"\"\n\n"
+         "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n\n"
+         "#, c-format\nmsgid \"%d dir\"\nmsgid_plural \"%d dirs\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n"),
+     "#zolocale escapes\n#plural nplurals=2; plural=(n != 1);\nmenu\\x04File=Datei\n"
+     "%d file\\|%d files=eine Datei\\|%s Dateien\n%d dir\\|%d dirs=%d Ordner\n",
+     "c.de:4: error: form 1: argument 1 is \"%d\" in the key but \"%s\" here\n"
+     "c.de:5: warning: 1 form, and the plural rule has 2: the missing ones show the first\n"
+     "c.de: 3 of 3 keys translated (100.0 %), 0 missing, 0 obsolete, 1 format error\n", 1},
     {"the share is rounded down: never 100 % with a key missing", "t.cat",
      [] {
          std::string t;
@@ -150,6 +159,57 @@ TEST_F(ZocatWorkflow, CompareReportsEachFinding)
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, c.status);
+    }
+}
+
+// Each plural form's directives as msgfmt -c judges them: every form
+// against msgid_plural, a form the rule picks for fewer than five counts
+// of 0 to 1000 allowed to leave arguments out.  compare finds a format error exactly where
+// msgfmt -c refuses the same forms (where msgfmt is installed: it judges).
+TEST_F(ZocatWorkflow, ComparePluralFormsAsMsgfmtChecksThem)
+{
+    const std::string polish = "nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && "
+                               "(n%100<10 || n%100>=20) ? 1 : 2);";
+    const std::string french = "nplurals=2; plural=(n > 1);";
+    static const struct {
+        const char *what, *msgid, *plural;
+        std::vector<std::string> forms;
+        bool polish, error;
+    } cases[] = {
+        {"all forms alike", "%d file", "%d files", {"%d plik", "%d pliki", "%d plikow"}, true, false},
+        {"a key without the number", "one file", "%d files", {"jeden plik", "%d pliki", "%d plikow"}, true, false},
+        {"the form for 1 only leaves the number out", "%d file", "%d files", {"plik", "%d pliki", "%d plikow"}, true, false},
+        {"a type changed in form 1", "%d file", "%d files", {"%d plik", "%s pliki", "%d plikow"}, true, true},
+        {"a type changed in form 0", "%d file", "%d files", {"%s plik", "%d pliki", "%d plikow"}, true, true},
+        {"form 1 leaves the number out", "%d file", "%d files", {"%d plik", "pliki", "%d plikow"}, true, true},
+        {"an argument more in form 0", "file", "files", {"plik %d", "pliki", "plikow"}, true, true},
+        {"an argument more in form 2", "%d file", "%d files", {"%d plik", "%d pliki", "%d %d plikow"}, true, true},
+        {"French: form 0, for 0 and 1 only, may leave the number out", "%d file", "%d files", {"fichier", "%d fichiers"}, false, false},
+        {"French: form 1, for most counts, may not", "%d file", "%d files", {"%d fichier", "fichiers"}, false, true},
+        {"French: both forms with the number", "%d file", "%d files", {"%d fichier", "%d fichiers"}, false, false},
+    };
+    bool msgfmt = have_program("msgfmt");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string &rule = c.polish ? polish : french;
+        write("t.pot", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n#, c-format\n"
+                       "msgid \"" + std::string(c.msgid) + "\"\nmsgid_plural \"" + c.plural +
+                       "\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n");
+        std::string line = std::string(c.msgid) + "\\|" + c.plural + "=", po;
+        for (size_t j = 0; j < c.forms.size(); j++) {
+            line += (j == 0 ? "" : "\\|") + c.forms[j];
+            po += "msgstr[" + std::to_string(j) + "] \"" + c.forms[j] + "\"\n";
+        }
+        write("c.pl", "#zolocale escapes\n#plural " + rule + "\n" + line + "\n");
+        Output r = zocat("compare t.pot c.pl");
+        EXPECT_EQ(r.out.find(": error: form ") != std::string::npos, c.error) << r.out;
+        if (!msgfmt)
+            continue;
+        write("t.po", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                      "\"Plural-Forms: " + rule + "\\n\"\n\n#, c-format\nmsgid \"" + c.msgid +
+                      "\"\nmsgid_plural \"" + c.plural + "\"\n" + po);
+        Output m = run_in(dir, "msgfmt -c -o /dev/null t.po", dir + "/.merr");
+        EXPECT_EQ(m.status != 0, c.error) << m.err;
     }
 }
 
@@ -412,12 +472,15 @@ TEST_F(ZocatWorkflow, PseudoFailures)
         EXPECT_EQ(r.status, f.status) << f.args;
     }
     EXPECT_FALSE(fs::exists(dir + "/nodir"));
-    // A key whose pseudo-translation no longer fits a line is left out, said so.
+    // A key whose pseudo-translation no longer fits a plain line makes a
+    // declared catalogue, which reads lines whole.
     Output r = zocat("pseudo -o out.xx long.cat");
-    EXPECT_EQ(r.err, "long.cat:1: warning: key \"" + std::string(80, 'k') +
-                         "\"... left out: its pseudo-translation does not fit a line\n");
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(slurp(dir + "/out.xx").rfind("#zolocale escapes\n", 0), 0u);
     EXPECT_NE(slurp(dir + "/out.xx").find("\nB=[Ɓ~]\n"), std::string::npos);
+    ASSERT_EQ(load("out", "xx"), 0);
+    EXPECT_EQ(translations().size(), 2u);
     size_t files = 0;
     for (const auto &e : fs::directory_iterator(dir))
         files += e.path().filename().string().find("out.xx") != std::string::npos;

@@ -27,15 +27,24 @@ struct PoEntry {
     std::string msgid;
     std::vector<std::string> refs; // every FILE:LINE, in order
     bool c_format = false;
+    std::string context = "\x01"; // msgctxt, or \x01 for none
+    std::string plural = "\x01";  // msgid_plural, or \x01 for none
+    size_t forms = 1;             // msgstr, or msgstr[0], msgstr[1], ...
     bool operator==(const PoEntry &o) const
     {
-        return msgid == o.msgid && refs == o.refs && c_format == o.c_format;
+        return msgid == o.msgid && refs == o.refs && c_format == o.c_format && context == o.context &&
+               plural == o.plural && forms == o.forms;
     }
 };
 
 std::ostream &operator<<(std::ostream &os, const PoEntry &e)
 {
-    os << testing::PrintToString(e.msgid) << (e.c_format ? " c-format" : "");
+    if (e.context != "\x01")
+        os << testing::PrintToString(e.context) << " | ";
+    os << testing::PrintToString(e.msgid);
+    if (e.plural != "\x01")
+        os << " / " << testing::PrintToString(e.plural);
+    os << " forms " << e.forms << (e.c_format ? " c-format" : "");
     for (const auto &r : e.refs)
         os << " " << r;
     return os;
@@ -50,7 +59,8 @@ std::vector<PoEntry> po_entries(const std::string &text)
     std::vector<PoEntry> v;
     for (const auto &m : msgs)
         if (!m.is_header())
-            v.push_back({m.msgid, m.references, m.has_flag("c-format")});
+            v.push_back({m.msgid, m.references, m.has_flag("c-format"), m.has_msgctxt ? m.msgctxt : "\x01",
+                         m.has_plural ? m.msgid_plural : "\x01", m.msgstr.size()});
     return v;
 }
 
@@ -62,6 +72,15 @@ std::string po_header(const std::string &text)
     if (!zocat::po::read(text, &msgs, &err) || msgs.empty() || !msgs[0].is_header())
         return "";
     return msgs[0].msgstr.at(0);
+}
+
+// The entries of a PO text by context and key, as two templates are compared.
+std::map<std::string, PoEntry> by_id(const std::string &text)
+{
+    std::map<std::string, PoEntry> m;
+    for (const PoEntry &e : po_entries(text))
+        m[e.context + '\x04' + e.msgid] = e;
+    return m;
 }
 
 class ZocatExtract : public ZocatTest {
@@ -80,11 +99,7 @@ TEST_F(ZocatExtract, TemplateOfTheFixtures)
     Output r = extract("-k _ -k tr app.c widget.cpp", fixtures);
     EXPECT_EQ(r.status, 1); // the fixtures hold calls that are no look-up of a literal
     EXPECT_EQ(r.err,
-              "app.c:22: warning: no catalogue line can hold the key \"%d files in %s\\x0a\": "
-              "it holds a line end\n"
               "app.c:31: warning: the first argument of zo_getsymbol is not a string literal: no key taken\n"
-              "app.c:32: warning: no catalogue line can hold the key \"Line one\\x0aLine two\": "
-              "it holds a line end\n"
               "widget.cpp:24: warning: the first argument of tr is not a string literal: no key taken\n");
     const std::vector<PoEntry> want = {
         {"Settings", {"app.c:7"}},
@@ -127,13 +142,61 @@ TEST_F(ZocatExtract, SameKeysAndLinesAsXgettext)
                            "--from-code=UTF-8 -L C++ -o - " + sources,
                            dir + "/.xerr");
     ASSERT_EQ(theirs.status, 0) << theirs.err;
-    std::map<std::string, PoEntry> a, b;
-    for (const PoEntry &e : po_entries(ours.out))
-        a[e.msgid] = e;
-    for (const PoEntry &e : po_entries(theirs.out))
-        b[e.msgid] = e;
-    EXPECT_EQ(a, b);
-    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(by_id(ours.out), by_id(theirs.out));
+    EXPECT_FALSE(by_id(ours.out).empty());
+}
+
+// The keywords of plurals.cpp beyond the ones extract knows.
+const std::string plural_keywords = "-k N_:1,2 -k P_:1c,2 -k NP_:1c,2,3 -k log_text:3";
+
+// Plural and context calls, the known ones and those given with -k: an
+// entry per context and key, msgid_plural and two forms for a plural, the
+// line of the key's literal, c-format where key or plural is a format.
+TEST_F(ZocatExtract, PluralsAndContexts)
+{
+    Output r = extract(plural_keywords + " plurals.cpp", fixtures);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "plurals.cpp:22: warning: the second argument of zo_ngetsymbol is not a string "
+                     "literal: no key taken\n");
+    const std::string none = "\x01";
+    const std::vector<PoEntry> want = {
+        {"%lu file\n", {"plurals.cpp:7"}, true, none, "%lu files\n", 2},
+        {"Open", {"plurals.cpp:8", "plurals.cpp:14"}, false, "Menu"},
+        {"Open", {"plurals.cpp:9"}, false, "Dialog"},
+        {"%lu new message", {"plurals.cpp:10", "plurals.cpp:15"}, true, "Inbox", "%lu new messages", 2},
+        {"Room: %s\n", {"plurals.cpp:12"}, true},
+        {"one day", {"plurals.cpp:13"}, true, none, "%lu days", 2},
+        {"%lu week", {"plurals.cpp:16"}, true, none, "%lu weeks", 2},
+        {"%s is full", {"plurals.cpp:18"}, true},
+        {"%lu seat left", {"plurals.cpp:19"}, true, none, "%lu seats left", 2},
+        {"one file", {"plurals.cpp:20"}, false, none, "other files", 2},
+        {"%d year", {"plurals.cpp:23"}, true, none, "%d years", 2},
+        {"Open", {"plurals.cpp:24"}, false, "Verb"},
+        {"%d recent file", {"plurals.cpp:25"}, true, "Menu", "%d recent files", 2},
+        {"Started", {"plurals.cpp:27"}},
+        {"Empty context", {"plurals.cpp:28"}, false, ""},
+        {"%s done", {"plurals.cpp:29"}, true, "Status"},
+    };
+    EXPECT_EQ(po_entries(r.out), want);
+}
+
+// xgettext, given the same keywords, finds the same entries in plurals.cpp.
+TEST_F(ZocatExtract, PluralsAndContextsAsXgettext)
+{
+    if (!have_program("xgettext"))
+        GTEST_SKIP() << "xgettext is not installed";
+    Output ours = extract(plural_keywords + " plurals.cpp", fixtures);
+    std::string keywords;
+    for (const char *k : {"N_:1,2", "P_:1c,2", "NP_:1c,2,3", "log_text:3", "zo_getsymbol", "zo_pgetsymbol:1c,2", "zo_ngetsymbol:1,2",
+                          "zo_npgetsymbol:1c,2,3", "tr", "tr_ctx:1c,2", "tr_n:1,2", "tr_nctx:1c,2,3",
+                          "tr_format", "tr_format_ctx:1c,2", "tr_format_n:1,2", "tr_format_nctx:1c,2,3",
+                          "tr_snprintf:3", "tr_vsnprintf:3", "tr_snprintf_n:3,4", "tr_vsnprintf_n:3,4"})
+        keywords += " --keyword="s + k;
+    Output theirs = run_in(fixtures, "xgettext -k " + keywords + " --from-code=UTF-8 -L C++ -o - plurals.cpp",
+                           dir + "/.xerr");
+    ASSERT_EQ(theirs.status, 0) << theirs.err;
+    EXPECT_EQ(by_id(ours.out), by_id(theirs.out));
+    EXPECT_EQ(by_id(ours.out).size(), 16u);
 }
 
 // The catalogue of key=key lines loads back through the library as every
@@ -166,16 +229,61 @@ TEST_F(ZocatExtract, CatalogueLoadsBackToItsKeys)
     }
 }
 
+// A catalogue of texts that plain lines cannot hold declares escapes, and
+// the library finds each entry in it: a key with a line end, a context's
+// entry, and a plural entry whose two forms are the key and its plural.
+TEST_F(ZocatExtract, CatalogueOfPluralsAndContexts)
+{
+    write("s.c", "zo_getsymbol(\"Room: %s\\n\");\n"
+                 "zo_pgetsymbol(\"Menu\", \"Open \\\"=\\\" file\");\n"
+                 "zo_ngetsymbol(\"%lu file\", \"%lu files\", n);\n"
+                 "zo_npgetsymbol(\"Inbox\", \"a\\tmessage\", \"messages\", n);\n");
+    Output r = extract("--catalog -o app.en s.c");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(read("app.en"), "#zolocale escapes\n"
+                              "\"Room: %s\\n\"=\"Room: %s\\n\"\n"
+                              "\"Menu\\x04Open \\\"=\\\" file\"=\"Open \\\"=\\\" file\"\n"
+                              "\"%lu file\\|%lu files\"=\"%lu file\\|%lu files\"\n"
+                              "\"Inbox\\x04a\\tmessage\\|messages\"=\"a\\tmessage\\|messages\"\n");
+    Output check = zocat("check -q app.en");
+    EXPECT_EQ(check.status, 0) << check.out;
+    ASSERT_EQ(load("app", "en"), 0);
+    const struct {
+        const char *context, *key, *plural;
+        unsigned long n;
+        const char *want;
+    } rows[] = {
+        {nullptr, "Room: %s\n", nullptr, 0, "Room: %s\n"},
+        {"Menu", "Open \"=\" file", nullptr, 0, "Open \"=\" file"},
+        {nullptr, "%lu file", "%lu files", 1, "%lu file"},
+        {nullptr, "%lu file", "%lu files", 0, "%lu files"},
+        {nullptr, "%lu file", "%lu files", 2, "%lu files"},
+        {"Inbox", "a\tmessage", "messages", 1, "a\tmessage"},
+        {"Inbox", "a\tmessage", "messages", 5, "messages"},
+    };
+    for (const auto &row : rows) {
+        std::string k = row.key, p = row.plural ? row.plural : "";
+        const char *v = row.plural == nullptr
+                            ? (row.context ? zo_pgetsymbol(row.context, k.c_str()) : zo_getsymbol(k.c_str()))
+                            : (row.context ? zo_npgetsymbol(row.context, k.c_str(), p.c_str(), row.n)
+                                           : zo_ngetsymbol(k.c_str(), p.c_str(), row.n));
+        EXPECT_NE(v, k.c_str()) << "not in the catalogue: " << row.key;
+        EXPECT_NE(v, p.c_str()) << "not in the catalogue: " << row.key;
+        EXPECT_STREQ(v, row.want) << row.key << " " << row.n;
+    }
+}
+
 // What cannot go out as the program uses it is reported at its place, in
 // the template and in the catalogue, and left out only where it must be.
 TEST_F(ZocatExtract, ReportsWhatCannotGoOut)
 {
-    const std::string k1500(1500, 'k'), k2100(2100, 'k');
+    const std::string k2100(2100, 'k');
     const struct {
         const char *what;
         std::string src;
         std::string err_pot, err_cat;     // reports without and with --catalog
         std::vector<std::string> pot, cat; // the keys that go out
+        std::string declared = "";         // the catalogue, when it declares escapes
     } rows[] = {
         {"clean", "zo_getsymbol(\"a\");", "", "", {"a"}, {"a"}},
         {"not a literal", "x;\nzo_getsymbol(name);",
@@ -190,26 +298,12 @@ TEST_F(ZocatExtract, ReportsWhatCannotGoOut)
          "s.c:1: warning: empty key: no catalogue can hold it, and zo_getsymbol returns it unchanged; left out\n",
          "s.c:1: warning: empty key: no catalogue can hold it, and zo_getsymbol returns it unchanged; left out\n",
          {}, {}},
-        {"a line end", "zo_getsymbol(\"a\\nb\");",
-         "s.c:1: warning: no catalogue line can hold the key \"a\\x0ab\": it holds a line end\n",
-         "s.c:1: warning: no catalogue line can hold the key \"a\\x0ab\": it holds a line end; left out\n",
-         {"a\nb"}, {}},
-        {"both quotes where quotes are needed", "zo_getsymbol(\"'=\\\"\");",
-         "s.c:1: warning: no catalogue line can hold the key \"'=\\\"\": it needs quotes but holds "
-         "both quote characters\n",
-         "s.c:1: warning: no catalogue line can hold the key \"'=\\\"\": it needs quotes but holds "
-         "both quote characters; left out\n",
-         {"'=\""}, {}},
-        {"too long for key=key", "zo_getsymbol(\"" + k1500 + "\");", "",
-         "s.c:1: warning: no catalogue line can hold the key \"" + k1500.substr(0, 80) +
-             "\"...: its line would take 3001 bytes, more than the 2046 of one line; left out\n",
-         {k1500}, {}},
-        {"too long for any line", "zo_getsymbol(\"" + k2100 + "\");",
-         "s.c:1: warning: no catalogue line can hold the key \"" + k2100.substr(0, 80) +
-             "\"...: its line would take 2101 bytes, more than the 2046 of one line\n",
-         "s.c:1: warning: no catalogue line can hold the key \"" + k2100.substr(0, 80) +
-             "\"...: its line would take 4201 bytes, more than the 2046 of one line; left out\n",
-         {k2100}, {}},
+        {"a line end", "zo_getsymbol(\"a\\nb\");", "", "", {"a\nb"}, {},
+         "#zolocale escapes\n\"a\\nb\"=\"a\\nb\"\n"},
+        {"both quotes where quotes are needed", "zo_getsymbol(\"'=\\\"\");", "", "", {"'=\""}, {},
+         "#zolocale escapes\n\"'=\\\"\"=\"'=\\\"\"\n"},
+        {"too long for any plain line", "zo_getsymbol(\"" + k2100 + "\");", "", "", {k2100}, {},
+         "#zolocale escapes\n\"" + k2100 + "\"=\"" + k2100 + "\"\n"},
         {"not UTF-8", "zo_getsymbol(\"a\\xff\");",
          "s.c:1: warning: key \"a\\xff\" is not valid UTF-8 (byte 1); left out of the template\n",
          "s.c:1: warning: key \"a\\xff\" is not valid UTF-8 (byte 1)\n", {}, {"a\xff"}},
@@ -233,7 +327,7 @@ TEST_F(ZocatExtract, ReportsWhatCannotGoOut)
         std::string lines;
         for (const std::string &k : row.cat)
             lines += k + "=" + k + "\n";
-        EXPECT_EQ(cat.out, lines) << row.what;
+        EXPECT_EQ(cat.out, row.declared.empty() ? lines : row.declared) << row.what;
     }
 }
 
@@ -265,7 +359,16 @@ TEST_F(ZocatExtract, Failures)
     } rows[] = {
         {"-o out.pot s.c missing.c", "zocat: missing.c: cannot open: No such file or directory\n"},
         {"-k ns::tr -o out.pot s.c", "zocat extract: -k 'ns::tr': a name is a C identifier\n"},
-        {"-k 'tr:2' -o out.pot s.c", "zocat extract: -k 'tr:2': a name is a C identifier\n"},
+        {"-k 'tr:1,2,3' -o out.pot s.c", "zocat extract: -k 'tr:1,2,3': more than two arguments are given as texts\n"},
+        {"-k 'tr:1c,2c' -o out.pot s.c", "zocat extract: -k 'tr:1c,2c': two arguments are given as the context\n"},
+        {"-k 'tr:2,2' -o out.pot s.c", "zocat extract: -k 'tr:2,2': an argument number stands twice\n"},
+        {"-k 'tr:1c' -o out.pot s.c", "zocat extract: -k 'tr:1c': no argument is given as the key\n"},
+        {"-k 'tr:0' -o out.pot s.c",
+         "zocat extract: -k 'tr:0': after the name's ':' come up to three argument numbers from 1, one "
+         "of them followed by c for the context (NAME:1c,2,3)\n"},
+        {"-k 'tr:1,2t' -o out.pot s.c",
+         "zocat extract: -k 'tr:1,2t': after the name's ':' come up to three argument numbers from 1, "
+         "one of them followed by c for the context (NAME:1c,2,3)\n"},
         {"-o out.pot", "zocat extract: missing operand (try 'zocat extract --help')\n"},
         {"-o no/such/dir.pot s.c",
          "zocat: no/such/dir.pot: cannot create a file beside it: No such file or directory\n"},
@@ -279,12 +382,14 @@ TEST_F(ZocatExtract, Failures)
     }
 }
 
-// msgfmt accepts the template.
+// msgfmt accepts the template, its contexts and plural entries included.
 TEST_F(ZocatExtract, PeersAcceptTheOutput)
 {
     if (!have_program("msgfmt"))
         GTEST_SKIP() << "msgfmt is not installed";
-    Output r = extract("-k _ -k tr -o " + sh_quoted(dir + "/t.pot") + " app.c widget.cpp", fixtures);
+    Output r = extract("-k _ -k tr " + plural_keywords + " -o " + sh_quoted(dir + "/t.pot") +
+                           " app.c widget.cpp plurals.cpp",
+                       fixtures);
     ASSERT_EQ(r.status, 1) << r.err;
     Output m = run_in(dir, "msgfmt -c -o /dev/null t.pot", dir + "/.merr");
     EXPECT_EQ(m.status, 0) << m.err;

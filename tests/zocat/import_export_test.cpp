@@ -4,10 +4,14 @@
 // at all, PO files made from catalogues, and the round trip through both.
 // Where gettext's msgfmt is installed, it judges the exported files.
 #include <iconv.h>
+#include <libintl.h>
+#include <locale.h>
 #include <stdint.h>
 #include <string.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,22 +64,48 @@ TEST_F(ZocatImport, PoConstructsToCatalogueLines)
          header + "msgid \"Save \"\nmsgstr \" lead\"\n\nmsgid \"#Help\"\nmsgstr \"it's\"\n\n"
                   "msgid \"a=b\"\nmsgstr \"'q'\"\n\nmsgid \"tab\"\nmsgstr \"\\tv\\r\"\n",
          "", "'Save '= lead\n'#Help'=it's\n'a=b'=\"'q'\"\ntab='\tv\r'\n", "", 0},
-        {"entries a catalogue has no place for, each reported with its line",
+        {"what a plain line cannot hold makes a declared catalogue; only a NUL byte is left out",
          header + "msgid \"Untranslated\"\nmsgstr \"\"\n\n"
                   "msgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"%d Datei\"\nmsgstr[1] \"%d Dateien\"\n\n"
                   "msgctxt \"menu\"\nmsgid \"Open\"\nmsgstr \"Offen\"\n\n"
                   "msgid \"Two\\nlines\"\nmsgstr \"Zwei\"\n\nmsgid \"Nul\"\nmsgstr \"a\\0b\"\n\n"
                   "msgid \"'both\\\"\"\nmsgstr \"v\"\n\nmsgid \"Long\"\nmsgstr \"" + longer + "\"\n\n"
-                  "msgid \"Kept\"\nmsgstr \"k\"\n",
-         "", "Kept=k\n",
-         "t.po:8: warning: plural forms of \"%d file\" left out: a catalogue has one text a key\n"
-         "t.po:14: warning: entry of \"Open\" with msgctxt \"menu\" left out: a catalogue has no contexts\n"
-         "t.po:17: warning: entry of \"Two\\x0alines\" left out: its msgid holds a line end\n"
-         "t.po:20: warning: entry of \"Nul\" left out: its msgstr holds a NUL byte\n"
-         "t.po:23: warning: entry of \"'both\\\"\" left out: it needs quotes and holds quotes of both kinds\n"
-         "t.po:26: warning: entry of \"Long\" left out: its catalogue line would be longer than 2046 bytes\n"
+                  "msgid \"Kept\"\nmsgstr \"k\\\\\\tq\"\n\nmsgid \" #a=b\"\nmsgstr \"'v\\r\\001\"\n",
+         "", "#zolocale escapes\n%d file\\|%d files=%d Datei\\|%d Dateien\nmenu\\x04Open=Offen\n"
+             "Two\\nlines=Zwei\n\"'both\\\"\"=v\nLong=" + longer + "\nKept=k\\\\\\tq\n"
+             "\" #a=b\"=\"'v\\x0d\\x01\"\n",
+         "t.po:20: error: entry of \"Nul\" left out: its msgstr holds a NUL byte, which no catalogue line can hold\n"
          "t.po: note: 1 untranslated entry left out: lookups show their keys\n",
          1},
+        {"the header's Plural-Forms with plural entries; an empty context; forms may be empty",
+         "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+         "\"Plural-Forms: nplurals=3; plural=n==1 ? 0 : n%10>=2 && n%10<=4 ? 1 : 2;\\n\"\n\n"
+         "msgctxt \"\"\nmsgid \"A\"\nmsgstr \"a\"\n\n"
+         "msgid \"file\"\nmsgid_plural \"files\"\nmsgstr[0] \"plik\"\nmsgstr[1] \"\"\nmsgstr[2] \"plikow\"\n",
+         "", "#zolocale escapes\n#plural nplurals=3; plural=n==1 ? 0 : n%10>=2 && n%10<=4 ? 1 : 2;\n"
+             "\\x04A=a\nfile\\|files=plik\\|\\|plikow\n", "", 0},
+        {"Plural-Forms without plural entries: a plain catalogue, as without it",
+         "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+         "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\nmsgid \"A\"\nmsgstr \"a\"\n",
+         "", "A=a\n", "", 0},
+        {"a malformed Plural-Forms: reported, lookups use n != 1",
+         "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+         "\"Plural-Forms: nplurals=2; plural=n +;\\n\"\n\n"
+         "msgid \"file\"\nmsgid_plural \"files\"\nmsgstr[0] \"Datei\"\nmsgstr[1] \"Dateien\"\n",
+         "", "#zolocale escapes\nfile\\|files=Datei\\|Dateien\n",
+         "t.po:1: error: the header's Plural-Forms \"nplurals=2; plural=n +;\" is malformed (the plural "
+         "expression is malformed): left out, lookups pick forms by n != 1\n", 1},
+        {"each form's directives against msgid_plural; a form for fewer than five counts may leave them out",
+         "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+         "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n"
+         "#, c-format\nmsgid \"one file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"eine Datei\"\nmsgstr[1] \"%d Dateien\"\n\n"
+         "#, c-format\nmsgid \"%d dir\"\nmsgid_plural \"%d dirs\"\nmsgstr[0] \"%d Ordner\"\nmsgstr[1] \"%s Ordner\"\n\n"
+         "#, c-format\nmsgid \"%d run\"\nmsgid_plural \"%d runs\"\nmsgstr[0] \"%d Lauf\"\nmsgstr[1] \"Laeufe\"\n",
+         "", "#zolocale escapes\n#plural nplurals=2; plural=(n != 1);\none file\\|%d files=eine Datei\\|%d Dateien\n",
+         "t.po:13: error: entry of \"%d dir\" left out, unsafe as a printf format (msgstr[1]): "
+         "argument 1 is \"%d\" in the key but \"%s\" here\n"
+         "t.po:19: error: entry of \"%d run\" left out, unsafe as a printf format (msgstr[1]): "
+         "argument 1 (\"%d\" in the key) is not used here\n", 1},
         {"untranslated and fuzzy entries are counted, and only that",
          header + "msgid \"A\"\nmsgstr \"\"\n\n#, fuzzy\nmsgid \"B\"\nmsgstr \"b\"\n\nmsgid \"C\"\nmsgstr \"\"\n\n"
                   "msgid \"D\"\nmsgstr \"d\"\n",
@@ -522,6 +552,17 @@ size_t env_number(const char *name, size_t otherwise)
     return v != nullptr && *v != '\0' ? strtoull(v, nullptr, 10) : otherwise;
 }
 
+// The .mo files a test takes: ZOCAT_MO_FILE names one; else a sample of
+// ZOCAT_MO_COUNT (0: all; default count) files of at most
+// ZOCAT_MO_MAX_BYTES (default max_bytes) bytes.
+std::vector<std::string> chosen_mo_files(size_t count, uintmax_t max_bytes)
+{
+    if (const char *one = getenv("ZOCAT_MO_FILE"); one != nullptr && *one != '\0')
+        return {one};
+    return sample_of_mo_files(env_number("ZOCAT_MO_COUNT", count),
+                              env_number("ZOCAT_MO_MAX_BYTES", max_bytes));
+}
+
 // msgunfmt makes a PO file of each .mo (in its own charset), zocat imports
 // it, and every translation that a catalogue line can hold loads with the
 // text gettext shows: the .mo's, converted to UTF-8 by gettext's msgconv.
@@ -534,10 +575,7 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
     for (const char *p : {"msgunfmt", "msgconv", "msgfmt"})
         if (!have_program(p))
             GTEST_SKIP() << p << " (gettext) not installed";
-    std::vector<std::string> mos =
-        sample_of_mo_files(env_number("ZOCAT_MO_COUNT", 6), env_number("ZOCAT_MO_MAX_BYTES", 40000));
-    if (const char *one = getenv("ZOCAT_MO_FILE"); one != nullptr && *one != '\0')
-        mos = {one};
+    std::vector<std::string> mos = chosen_mo_files(6, 40000);
     if (mos.empty())
         GTEST_SKIP() << "no .mo files under /usr/share/locale";
     unsigned long files = 0, entries = 0, holdable = 0, loaded = 0, fuzzy_after_export = 0;
@@ -604,6 +642,206 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
            "%%<PRI...> macros, refused), %lu of them loaded with gettext's text and %lu refused as "
            "unsafe printf formats; exported again, %lu written fuzzy for printf directives that do "
            "not fit\n", files, entries, holdable, macro_keys, loaded, refused, fuzzy_after_export);
+}
+
+
+// Every lookup of a real .mo file, through the C library (gettext,
+// pgettext, ngettext, npgettext on the .mo itself) and through the library
+// on what msgunfmt and zocat import make of it: the same text for every
+// entry, context and plural form (n from 0 to 1000 and larger n up to
+// 10^6), and the same fallbacks for a key, a context and a plural the file
+// lacks.  Only an entry import reports as refused (unsafe as a printf
+// format, or bytes not valid in the charset, where the C library passes
+// them on unconverted) may differ.  ZOCAT_MO_COUNT (0: all), ZOCAT_MO_MAX_BYTES and
+// ZOCAT_MO_FILE choose the files as above.
+TEST_F(ZocatImport, RealCataloguesLookUpAsTheCLibrary)
+{
+    if (!have_program("msgunfmt"))
+        GTEST_SKIP() << "msgunfmt (gettext) not installed";
+    if (setlocale(LC_ALL, "C.UTF-8") == nullptr)
+        GTEST_SKIP() << "no C.UTF-8 locale";
+    std::vector<std::string> mos = chosen_mo_files(12, 60000);
+    if (mos.empty())
+        GTEST_SKIP() << "no .mo files under /usr/share/locale";
+    setenv("LANGUAGE", "xx", 1);
+    std::filesystem::create_directories(dir + "/mo/xx/LC_MESSAGES");
+    std::vector<unsigned long> ns;
+    for (unsigned long n = 0; n <= 1000; n++)
+        ns.push_back(n);
+    for (unsigned long n : {1001ul, 1011ul, 1021ul, 10000ul, 12345ul, 100000ul, 100001ul, 1000000ul})
+        ns.push_back(n);
+    unsigned long files = 0, plain = 0, context = 0, plural = 0, refused = 0, same = 0, differ = 0;
+    unsigned long fallbacks = 0, unfaithful = 0;
+    for (size_t f = 0; f < mos.size(); f++) {
+        const std::string &mo = mos[f];
+        SCOPED_TRACE(mo);
+        std::string domain = "mo" + std::to_string(f);
+        std::filesystem::copy_file(mo, dir + "/mo/xx/LC_MESSAGES/" + domain + ".mo",
+                                   std::filesystem::copy_options::overwrite_existing);
+        // (msgunfmt writes no file for a .mo without entries)
+        Output g = run_in(dir, "rm -f in.po app.xx && msgunfmt -o in.po " + sh_quoted(mo) +
+                                   " && touch in.po", dir + "/.gerr");
+        std::vector<zocat::po::Message> messages;
+        zocat::po::Error err;
+        if (g.status != 0 || !zocat::po::read(read("in.po"), &messages, &err)) {
+            printf("%s: not read (%s%s), not tried\n", mo.c_str(), g.err.c_str(), err.text.c_str());
+            continue;
+        }
+        Output r = zocat("import -o app.xx in.po");
+        if (r.status == 2 && r.err.find("unknown charset") != std::string::npos)
+            continue; // an emulated target without the charset
+        ASSERT_NE(r.status, 2) << r.err;
+        std::set<unsigned long> reported; // PO lines import refused
+        for (size_t at = 0; (at = r.out.find("in.po:", at)) != std::string::npos; at++)
+            reported.insert(strtoul(r.out.c_str() + at + 6, nullptr, 10));
+        if (int32_t rc = load("app", "xx"); rc != 0) {
+            ADD_FAILURE() << "the imported catalogue does not load: " << rc << "\n" << r.err;
+            continue;
+        }
+        bindtextdomain(domain.c_str(), (dir + "/mo").c_str());
+        bind_textdomain_codeset(domain.c_str(), "UTF-8");
+        files++;
+        auto c_lookup = [&](const std::string &joined, const char *key, const char *pl,
+                            unsigned long n) -> std::string {
+            const char *t = pl == nullptr ? dgettext(domain.c_str(), joined.c_str())
+                                          : dngettext(domain.c_str(), joined.c_str(), pl, n);
+            return t == joined.c_str() ? key : t; // pgettext's fallback: the key
+        };
+        for (const zocat::po::Message &m : messages) {
+            if (m.is_header() || m.obsolete || m.msgstr.empty() || m.msgstr[0].empty() ||
+                zocat::has_pri_macro(m.msgid))
+                continue;
+            std::string joined = m.has_msgctxt ? m.msgctxt + '\x04' + m.msgid : m.msgid;
+            const char *ctx = m.has_msgctxt ? m.msgctxt.c_str() : nullptr, *key = m.msgid.c_str();
+            (m.has_plural ? plural : m.has_msgctxt ? context : plain)++;
+            // msgunfmt drops bytes not valid in the charset it assumes for
+            // a .mo without one, which the C library passes on as they are:
+            // such an entry of its PO file is not the .mo's.
+            if (!m.has_plural && c_lookup(joined, key, nullptr, 0) != m.msgstr[0]) {
+                unfaithful++;
+                continue;
+            }
+            bool ok = true;
+            auto ours = [&](const char *pl, unsigned long n) -> std::string {
+                if (pl == nullptr)
+                    return ctx ? zo_pgetsymbol(ctx, key) : zo_getsymbol(key);
+                return ctx ? zo_npgetsymbol(ctx, key, pl, n) : zo_ngetsymbol(key, pl, n);
+            };
+            ok = ours(nullptr, 0) == c_lookup(joined, key, nullptr, 0);
+            if (m.has_plural)
+                for (unsigned long n : ns)
+                    ok = ok && ours(m.msgid_plural.c_str(), n) ==
+                                   c_lookup(joined, key, m.msgid_plural.c_str(), n);
+            if (ok)
+                same++;
+            else if (reported.count(m.line) != 0 || (!m.fault.empty() && reported.count(m.fault_line) != 0))
+                refused++; // unsafe as a format, or bytes not valid in the charset
+            else {
+                differ++;
+                ADD_FAILURE() << "differs from the C library: " << testing::PrintToString(joined);
+            }
+        }
+        // Keys the file lacks: the key, or the plural for n != 1.
+        for (unsigned long n : {0ul, 1ul, 2ul, 5ul}) {
+            const char *k = "no such key \x01", *pl = "no such keys \x01";
+            EXPECT_EQ(std::string(zo_ngetsymbol(k, pl, n)), c_lookup(k, k, pl, n));
+            EXPECT_EQ(std::string(zo_npgetsymbol("no ctx", k, pl, n)),
+                      c_lookup(std::string("no ctx\x04") + k, k, pl, n));
+            EXPECT_EQ(std::string(zo_pgetsymbol("no ctx", k)),
+                      c_lookup(std::string("no ctx\x04") + k, k, nullptr, 0));
+            fallbacks += 3;
+        }
+        zo_setlocale(nullptr, nullptr);
+    }
+    unsetenv("LANGUAGE");
+    setlocale(LC_ALL, "C");
+    printf("%lu .mo files: %lu plain, %lu context and %lu plural entries; %lu look up as the C "
+           "library's, %lu refused by import (reported), %lu differ, %lu not msgunfmt's text; "
+           "%lu fallbacks alike\n",
+           files, plain, context, plural, same, refused, differ, unfaithful, fallbacks);
+}
+
+
+// The whole round trip on real .mo files: msgunfmt, import, export, and
+// msgfmt -c, which must accept what export writes; msgunfmt of its .mo
+// then holds every entry of the first, contexts, msgid_plural and forms
+// included, but for those import refused or export wrote fuzzy, each said so.
+TEST_F(ZocatImport, RealCataloguesRoundTripWithContextsAndPlurals)
+{
+    for (const char *p : {"msgunfmt", "msgfmt"})
+        if (!have_program(p))
+            GTEST_SKIP() << p << " (gettext) not installed";
+    std::vector<std::string> mos = chosen_mo_files(12, 60000);
+    if (mos.empty())
+        GTEST_SKIP() << "no .mo files under /usr/share/locale";
+    // Each translated entry: "context\x04msgid" (or the msgid) to msgid_plural and forms.
+    auto entries = [](const std::string &text) {
+        std::map<std::string, std::pair<std::string, std::vector<std::string>>> m;
+        std::vector<zocat::po::Message> msgs;
+        zocat::po::Error err;
+        EXPECT_TRUE(zocat::po::read(text, &msgs, &err)) << err.line << ": " << err.text;
+        for (const zocat::po::Message &x : msgs)
+            if (!x.is_header() && !x.obsolete && !x.msgstr.empty() && !x.msgstr[0].empty())
+                m[x.has_msgctxt ? x.msgctxt + '\x04' + x.msgid : x.msgid] = {x.msgid_plural, x.msgstr};
+        return m;
+    };
+    unsigned long files = 0, kept = 0, refused = 0, fuzzy = 0, contexts = 0, plurals = 0;
+    for (const std::string &mo : mos) {
+        SCOPED_TRACE(mo);
+        Output g = run_in(dir, "rm -f in.po && msgunfmt -o in.po " + sh_quoted(mo) + " && touch in.po",
+                          dir + "/.gerr");
+        if (g.status != 0)
+            continue;
+        Output r = zocat("import -o app.xx in.po");
+        if (r.status == 2)
+            continue; // a charset this target lacks, or nothing to write
+        Output x = zocat("export -o ex.po app.xx");
+        Output m = run_in(dir, "(msgfmt -c -o ex.mo ex.po && rm -f back.po && msgunfmt -o back.po ex.mo "
+                               "&& touch back.po)", dir + "/.merr");
+        ASSERT_EQ(m.status, 0) << m.err;
+        files++;
+        auto before = entries(read("in.po")), after = entries(read("back.po"));
+        for (const auto &[key, e] : before) {
+            std::string msgid = key.substr(key.find('\x04') + 1);
+            auto it = after.find(key);
+            std::vector<std::string> forms = e.second;
+            if (it != after.end() && forms.size() < it->second.second.size())
+                forms.resize(it->second.second.size(), forms[0]); // the forms lookups show
+            if (it != after.end() && it->second.first == e.first && it->second.second == forms) {
+                kept++;
+                contexts += key.find('\x04') != std::string::npos;
+                plurals += !e.first.empty();
+            } else if (r.out.find(zocat::shown(msgid) + " left out") != std::string::npos ||
+                       r.out.find(zocat::shown(msgid) + " in context ") != std::string::npos) {
+                refused++; // import said why (gettext's %<PRI...> keys among them)
+            } else if (x.out.find("the printf directives of the value of") != std::string::npos &&
+                       x.out.find(zocat::shown(key)) != std::string::npos) {
+                fuzzy++;
+            } else {
+                ADD_FAILURE() << "lost in the round trip: " << testing::PrintToString(key);
+            }
+        }
+    }
+    printf("%lu .mo files: %lu entries kept through import, export and msgfmt -c (%lu in a context, "
+           "%lu with plural forms), %lu refused by import, %lu written fuzzy by export\n",
+           files, kept, contexts, plurals, refused, fuzzy);
+}
+
+// A plain catalogue converted from a .mo file holds its contexts as keys
+// with the byte 0x04, which msgfmt refuses inside a msgid: export writes
+// them as msgctxt.
+TEST_F(ZocatExport, KeysWithTheContextByteBecomeMsgctxt)
+{
+    write("app.de", "Menu\x04Open=\xc3\x96" "ffnen\nOpen=Offen\n\x04" "Empty context=leer\n");
+    Output x = zocat("export -o ex.po app.de");
+    EXPECT_EQ(x.status, 0) << x.out;
+    std::string po = read("ex.po");
+    EXPECT_NE(po.find("msgctxt \"Menu\"\nmsgid \"Open\"\nmsgstr \"\xc3\x96" "ffnen\"\n"), std::string::npos) << po;
+    EXPECT_NE(po.find("msgctxt \"\"\nmsgid \"Empty context\"\n"), std::string::npos) << po;
+    if (!have_program("msgfmt"))
+        GTEST_SKIP() << "msgfmt (gettext) not installed";
+    Output m = run_in(dir, "msgfmt -c -o ex.mo ex.po", dir + "/.merr");
+    EXPECT_EQ(m.status, 0) << m.err;
 }
 
 } // namespace

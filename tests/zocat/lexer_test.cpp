@@ -264,3 +264,89 @@ TEST(ZocatLexer, Identifiers)
 }
 
 } // namespace
+
+namespace {
+
+// The texts a keyword takes from its arguments: brackets and their commas
+// inside an argument, literals joined within one argument, a call with too
+// few arguments, an argument that is no literal.
+TEST(ZocatLexer, KeywordsTakeTheirArguments)
+{
+    std::vector<zocat::Keyword> keywords(4);
+    std::string why;
+    ASSERT_TRUE(zocat::parse_keyword("P_:1c,2", &keywords[0], &why)) << why;
+    ASSERT_TRUE(zocat::parse_keyword("N_:2,3", &keywords[1], &why)) << why;
+    ASSERT_TRUE(zocat::parse_keyword("NP_:3,4,2c", &keywords[2], &why)) << why;
+    ASSERT_TRUE(zocat::parse_keyword("third:3", &keywords[3], &why)) << why;
+    const struct {
+        std::string src;
+        std::string found; // context|key|plural of each use, "-" for none
+        std::string warnings;
+    } rows[] = {
+        {"P_(\"Menu\", \"Open\");", "Menu|Open|- ", ""},
+        {"N_(f(a, b), \"one\" \"\\n\", \"many\"\n\"\\n\", n);", "-|one\n|many\n ", ""},
+        {"NP_(x, \"Inbox\", \"a\", \"b\");", "Inbox|a|b ", ""},
+        {"third(g(1, 2), a[1, 2], \"k\");", "-|k|- ", ""},
+        {"third({1, 2}, (3, 4), \"k\", more);", "-|k|- ", ""},
+        {"third(a, b);", "", ""},
+        {"third(a, b, );", "", ""},
+        {"N_(x, \"one\");", "", ""},
+        {"N_(x, \"one\", plural);", "", "1: the third argument of N_ is not a string literal: no key taken\n"},
+        {"P_(ctx, \"Open\");", "", "1: the first argument of P_ is not a string literal: no key taken\n"},
+        {"#define X(s) N_(1, s, s)\n", "", ""},
+    };
+    for (const auto &row : rows) {
+        SourceScan s = scan_source(row.src.data(), row.src.size(), keywords);
+        std::string found;
+        for (const auto &k : s.keys)
+            found += (k.has_context ? k.context : "-") + "|" + k.key + "|" + (k.has_plural ? k.plural : "-") + " ";
+        EXPECT_EQ(found, row.found) << row.src;
+        EXPECT_EQ(warnings_of(s), row.warnings) << row.src;
+    }
+}
+
+// The -k syntax, as xgettext reads it, and what it refuses.
+TEST(ZocatLexer, KeywordSyntax)
+{
+    const struct {
+        const char *spec;
+        unsigned key, plural, context;
+        const char *why; // null when valid
+    } rows[] = {
+        {"tr", 1, 0, 0, nullptr},
+        {"tr:3", 3, 0, 0, nullptr},
+        {"tr:1,2", 1, 2, 0, nullptr},
+        {"tr:1c,2", 2, 0, 1, nullptr},
+        {"tr:2,1c", 2, 0, 1, nullptr},
+        {"tr:1c,2,3", 2, 3, 1, nullptr},
+        {"tr:3,4,2c", 3, 4, 2, nullptr},
+        {"ns::tr", 0, 0, 0, "a name is a C identifier"},
+        {"2tr", 0, 0, 0, "a name is a C identifier"},
+        {"tr:1,2,3", 0, 0, 0, "more than two arguments are given as texts"},
+        {"tr:1c,2c", 0, 0, 0, "two arguments are given as the context"},
+        {"tr:1,1", 0, 0, 0, "an argument number stands twice"},
+        {"tr:1c", 0, 0, 0, "no argument is given as the key"},
+        {"tr:", 0, 0, 0, "after the name's"},
+        {"tr:0", 0, 0, 0, "after the name's"},
+        {"tr:1,", 0, 0, 0, "after the name's"},
+        {"tr:1,2t", 0, 0, 0, "after the name's"},
+        {"tr:99999", 0, 0, 0, "after the name's"},
+        {"tr:1,2,3c,4", 0, 0, 0, "after the name's"},
+    };
+    for (const auto &row : rows) {
+        zocat::Keyword k;
+        std::string why;
+        bool ok = zocat::parse_keyword(row.spec, &k, &why);
+        EXPECT_EQ(ok, row.why == nullptr) << row.spec << ": " << why;
+        if (ok) {
+            EXPECT_EQ(k.name, "tr") << row.spec;
+            EXPECT_EQ(k.key, row.key) << row.spec;
+            EXPECT_EQ(k.plural, row.plural) << row.spec;
+            EXPECT_EQ(k.context, row.context) << row.spec;
+        } else {
+            EXPECT_EQ(why.rfind(row.why, 0), 0u) << row.spec << ": " << why;
+        }
+    }
+}
+
+} // namespace

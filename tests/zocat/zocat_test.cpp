@@ -103,6 +103,18 @@ const CheckCase check_cases[] = {
      "t.cat:6: warning: value is not valid UTF-8: a continuation byte without a lead byte at "
      "byte offset 0\n"
      "t.cat: 7 entries, 0 skipped, 0 duplicates, 7 warnings\n", 1},
+    {"a declared file: bad escapes, the plural rule, duplicates after decoding",
+     "#zolocale escapes\n#plural nplurals=3; plural=n==1 ? 0 : 1 +;\n#plural nplurals=2; plural=n!=1;\n"
+     "A\\q=b\nB=c\\x0\nC=d\n\\x43=e\n\"x=y\nfile\\|files=a\\|b\nlong=" + std::string(3000, 'v') + "\n",
+     "t.cat:2: warning: malformed plural rule \"nplurals=3; plural=n==1 ? 0 : 1 +;\" (the plural "
+     "expression is malformed): lookups pick forms by n != 1\n"
+     "t.cat:3: warning: a second #plural line, which is a comment: the rule of line 2 counts\n"
+     "t.cat:4: warning: line skipped: malformed escape \"\\\\q\" at byte 2\n"
+     "t.cat:5: warning: line skipped: malformed escape \"\\\\x0\\x0a\" at byte 4\n"
+     "t.cat:7: warning: key \"C\" defined again; this entry hides the one on line 6\n"
+     "t.cat:6: note: the earlier definition of \"C\" is here\n"
+     "t.cat:8: warning: line skipped: unclosed quote in the key\n"
+     "t.cat: 4 entries, 3 skipped, 1 duplicate, 6 warnings\n", 1},
 };
 
 TEST_F(Zocat, CheckReportsWhatTheLoaderMakesOfEachLine)
@@ -238,6 +250,65 @@ TEST_F(Zocat, GetTranslatesKeysFromArgumentsOrStandardInput)
     r = zocat("get -d " + sh_quoted(fixtures) + " app de_DE", "Open\nCancel\nMissing\n-x");
     EXPECT_EQ(r.out, want);
     EXPECT_EQ(r.status, 0);
+}
+
+// A declared catalogue: contexts (-c), counts (-n) and the plural (-p)
+// for keys it lacks, as the three lookups give them.
+const std::string declared_pl =
+    "#zolocale escapes\n"
+    "#plural nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);\n"
+    "Menu\\x04Open=Otw\xc3\xb3rz\nOpen=Otwarte\n"
+    "%d file\\|%d files=%d plik\\|%d pliki\\|%d plik\xc3\xb3w\n"
+    "Disk\\x04%d file\\|%d files=%d plik na dysku\\|%d pliki na dysku\\|%d plik\xc3\xb3w na dysku\n"
+    "Two\\nlines=Dwa\\nwiersze\n";
+
+TEST_F(Zocat, GetTakesAContextAndACount)
+{
+    write("app.pl", declared_pl);
+    static const struct {
+        const char *options, *key, *out;
+    } cases[] = {
+        {"", "Open", "Otwarte\n"},
+        {"-c Menu", "Open", "Otw\xc3\xb3rz\n"},
+        {"-c Nowhere", "Open", "Open\n"},
+        {"-n 1", "'%d file'", "%d plik\n"},
+        {"-n 3", "'%d file'", "%d pliki\n"},
+        {"-n 5", "'%d file'", "%d plik\xc3\xb3w\n"},
+        {"-n 22", "'%d file'", "%d pliki\n"},
+        {"-c Disk -n 112", "'%d file'", "%d plik\xc3\xb3w na dysku\n"},
+        {"-n 2", "Missing", "Missing\n"},
+        {"-n 2 -p Missings", "Missing", "Missings\n"},
+        {"-n 1 -p Missings", "Missing", "Missing\n"},
+        {"", "'Two\nlines'", "Dwa\nwiersze\n"},
+    };
+    for (const auto &c : cases) {
+        Output r = zocat(std::string("get -d . ") + c.options + " app pl " + c.key);
+        EXPECT_EQ(r.out, c.out) << c.options << " " << c.key;
+        EXPECT_EQ(r.status, 0) << c.options << " " << c.key;
+    }
+    Output r = zocat("get -d . -n 2x app pl Open");
+    EXPECT_EQ(r.err, "zocat: -n wants a count, not \"2x\"\n");
+    EXPECT_EQ(r.status, 2);
+}
+
+// list writes a declared catalogue as one, and the listing loads to the same.
+TEST_F(Zocat, ListOfADeclaredCatalogueLoadsBackTheSame)
+{
+    write("app.pl", declared_pl);
+    Output r = zocat("list --sorted -d . app pl");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("#zolocale escapes\n#plural nplurals=3; ", 0), 0u) << r.out;
+    write("again.pl", r.out);
+    for (const char *cat : {"app", "again"}) {
+        SCOPED_TRACE(cat);
+        ASSERT_EQ(load(cat, "pl"), 0);
+        EXPECT_STREQ(zo_pgetsymbol("Menu", "Open"), "Otw\xc3\xb3rz");
+        EXPECT_STREQ(zo_getsymbol("Two\nlines"), "Dwa\nwiersze");
+        EXPECT_STREQ(zo_npgetsymbol("Disk", "%d file", "%d files", 5), "%d plik\xc3\xb3w na dysku");
+        EXPECT_STREQ(zo_ngetsymbol("%d file", "%d files", 24), "%d pliki");
+        EXPECT_EQ(translations().size(), 5u);
+        zo_setlocale(nullptr, nullptr);
+    }
 }
 
 TEST_F(Zocat, GetNamesThePathAndTheReasonOfAFailedLoad)

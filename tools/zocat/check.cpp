@@ -4,9 +4,13 @@
 ** it, piece by piece with the loader's own calls, and report every line it
 ** skips, every key defined again, lines split into pieces, NUL bytes,
 ** keys and values that are not UTF-8, and lines that load but most likely
-** not as their author meant.
+** not as their author meant.  A declared file is read line by line as the
+** loader reads it: malformed escapes, a malformed plural rule and a second
+** #plural line are reported too.
 */
 #include <string.h>
+
+#include <algorithm>
 
 #include <string>
 #include <unordered_map>
@@ -16,6 +20,7 @@
 #include "catparse.h"
 #include "commands.h"
 #include "common.h"
+#include "plurals.h"
 #include "utf8.h"
 
 using namespace zocat;
@@ -177,14 +182,73 @@ void check_piece(CheckFile &fc, const char *buf, size_t n)
     }
 }
 
+/*
+** A declared file, line by line as the loader reads it: bad escapes and
+** malformed lines, NUL bytes, the plural rule (malformed, or a second
+** one), keys defined again and texts that are not UTF-8.
+*/
+void check_declared(CheckFile &fc, const std::string &text)
+{
+    unsigned long rule_line = 0;
+    for_each_line(text, [&](const char *line, size_t len, unsigned long number) {
+        fc.line = number;
+        fc.pieces = 1;
+        const char *rule;
+        size_t rulelen, where = 0;
+        if (zo_head_line(line, len, &rule, &rulelen) == ZO_HEAD_PLURAL) {
+            if (rule_line != 0) {
+                warn(fc, format("a second #plural line, which is a comment: the rule of line %lu "
+                                "counts", rule_line));
+            } else {
+                rule_line = number;
+                Rule r = compile_rule(std::string_view(rule, rulelen));
+                if (!r.ok)
+                    warn(fc, "malformed plural rule " + shown(rule, rulelen) + " (" + r.error +
+                                 "): lookups pick forms by n != 1");
+            }
+        }
+        const char *at_nul = static_cast<const char *>(memchr(line, '\0', len));
+        size_t nul = at_nul != nullptr ? static_cast<size_t>(at_nul - line) : len;
+        if (nul < len)
+            warn(fc, format("NUL byte after %zu %s cuts the line short; the rest of it is ignored",
+                            nul, plural(nul, "byte", "bytes")));
+        ZoDeclLine d;
+        ZoLineKind kind = zo_parse_declared(line, len, &d, &where);
+        if (kind == ZO_LINE_ENTRY) {
+            fc.tot->entries++;
+            CatEntry e = decoded_entry(d, number);
+            std::string value;
+            for (size_t j = 0; j < e.forms.size(); j++)
+                value += (j == 0 ? "" : "|") + e.forms[j];
+            ZoLine ln{e.key.data(), e.key.size(), value.data(), value.size()};
+            check_utf8(fc, ln);
+            check_duplicate(fc, ln);
+        } else if (kind == ZO_LINE_BAD_ESCAPE) {
+            fc.tot->skipped++;
+            warn(fc, format("line skipped: malformed escape %s at byte %zu",
+                            shown(line + where, std::min<size_t>(where + 1 < nul && line[where + 1] == 'x' ? 4 : 2, nul - where)).c_str(), where + 1));
+        } else if (skip_reason(kind) != nullptr) {
+            fc.tot->skipped++;
+            warn(fc, skip_reason(kind));
+        }
+        end_line(fc);
+    });
+}
+
 void check_file(const char *name, Totals &tot, bool quiet, bool color)
 {
     tot.files++;
     CheckFile fc(name, &tot, quiet, color);
-    if (!for_each_piece(name, [&](const char *buf, size_t n) { check_piece(fc, buf, n); })) {
+    std::string text;
+    if (!read_catalogue_text(name, &text)) {
         tot.unreadable++;
         return;
     }
+    if (is_declared(text)) {
+        check_declared(fc, text);
+        return;
+    }
+    each_piece(text, [&](const char *buf, size_t n) { check_piece(fc, buf, n); });
     if (fc.midline)
         end_line(fc); /* the last line, without a line feed */
 }

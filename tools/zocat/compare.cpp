@@ -35,6 +35,7 @@
 #include "catfile.h"
 #include "commands.h"
 #include "common.h"
+#include "plurals.h"
 #include "pseudo.h"
 #include "template.h"
 
@@ -57,6 +58,7 @@ struct Run {
     const char *path;
     bool color, verbose;
     Counts n;
+    Rule rule = compile_rule(""); /* the catalogue's plural rule */
 };
 
 void report(Run &r, unsigned long line, const char *kind, const std::string &text)
@@ -84,10 +86,25 @@ void check_margins(Run &r, const CatEntry &e, const std::string &src)
     }
 }
 
-/* The value's printf directives against the source text's. */
+/*
+** The value's printf directives against the source text's; of a plural
+** entry each form's against msgid_plural, as msgfmt -c checks them (a form
+** the rule picks for fewer than five counts may leave arguments out).
+*/
 void check_format(Run &r, const CatEntry &e, const SourceText &k)
 {
-    if (used_as_format(k)) {
+    if (k.has_plural && (used_as_format(k) || is_printf_format(k.plural))) {
+        for (size_t j = 0; j < e.forms.size(); j++) {
+            bool strict = j >= r.rule.often.size() || r.rule.often[j];
+            fmt::Mismatch m;
+            std::string why;
+            if (strict ? !fmt::check(k.plural, e.forms[j], &m) : can_misread(k.plural, e.forms[j], &why)) {
+                r.n.format_errors++;
+                report(r, e.line, "error",
+                       format("form %zu: ", j) + (strict ? mismatch_text(m) : why));
+            }
+        }
+    } else if (used_as_format(k)) {
         fmt::Mismatch m;
         if (!fmt::check(k.text, e.value, &m)) {
             r.n.format_errors++;
@@ -119,6 +136,14 @@ void compare_entry(Run &r, const CatEntry &e, std::vector<bool> &seen)
         r.n.same++;
         if (r.verbose)
             report(r, e.line, "note", "the value is the same as the key's text");
+    }
+    if (k.has_plural && e.forms.size() != r.rule.nplurals) {
+        r.n.warnings++;
+        report(r, e.line, "warning",
+               format("%zu %s, and the plural rule has %u: ", e.forms.size(),
+                      plural(e.forms.size(), "form", "forms"), r.rule.nplurals) +
+                   (e.forms.size() < r.rule.nplurals ? "the missing ones show the first"
+                                                     : "the others are never shown"));
     }
     check_margins(r, e, k.text);
     check_format(r, e, k);
@@ -176,8 +201,10 @@ bool compare_catalogue(Run &r)
         return false;
     }
     std::vector<CatEntry> entries;
-    if (!read_visible_entries(r.path, &entries))
+    CatInfo info;
+    if (!read_visible_entries(r.path, &entries, &info))
         return false;
+    r.rule = compile_rule(info.rule);
     std::vector<bool> seen(r.keys->size());
     for (const CatEntry &e : entries)
         compare_entry(r, e, seen);

@@ -6,7 +6,12 @@
 **
 ** The file is read as the loader reads it, with the loader's own line
 ** parser, and each key that a lookup can find becomes one entry, in file
-** order, at the line of its visible (last) definition.  A key taken for a
+** order, at the line of its visible (last) definition.  A key with the
+** byte 0x04 (a context joined to it, as in .mo files and declared
+** catalogues) is written as msgctxt and msgid; a plural entry as
+** msgid_plural and exactly the rule's msgstr[N] (a form it lacks as its
+** first form, which is what lookups show then), the catalogue's rule as
+** the header's Plural-Forms.  A key taken for a
 ** printf format (cformat.h: it reads as one and has a directive, not only
 ** percent signs before words; "%b %e %Y" for strftime and "99% of the
 ** time" are none) is flagged c-format; a value whose directives do not fit its
@@ -30,6 +35,7 @@
 #include "common.h"
 #include "po.h"
 #include "cformat.h"
+#include "plurals.h"
 #include "utf8.h"
 
 using namespace zocat;
@@ -89,24 +95,50 @@ void check_utf8(const CatEntry &e, bool is_template, Reporter &rep)
                                                  f.what, f.offset) + tail);
 }
 
+/* Whether form j of e fits the key text as msgfmt -c wants it (see import). */
+bool form_fits(const std::string &key, const std::string &form, bool strict)
+{
+    std::string why;
+    return strict ? zo::format::compatible(key, form) : !can_misread(key, form, &why);
+}
+
 /* The PO entry of e, reporting what PO cannot carry as it is. */
-po::Message message_of(const CatEntry &e, const char *path, bool is_template, Reporter &rep)
+po::Message message_of(const CatEntry &e, const char *path, bool is_template, const Rule &rule,
+                       Reporter &rep)
 {
     po::Message m;
     m.references.push_back(format("%s:%lu", path, e.line));
-    bool is_format = taken_for_format(e.key);
+    m.has_msgctxt = split_context(e.key, &m.msgctxt, &m.msgid);
+    m.has_plural = e.has_plural;
+    m.msgid_plural = e.plural;
+    bool is_format = taken_for_format(m.msgid) || (e.has_plural && taken_for_format(e.plural));
     if (is_format)
         m.flags.push_back("c-format");
-    m.msgid = e.key;
-    m.msgstr.push_back(is_template ? "" : e.value);
+    if (!e.has_plural)
+        m.msgstr.push_back(is_template ? "" : e.value);
+    else if (is_template)
+        m.msgstr.assign(2, "");
+    else {
+        /* Exactly the rule's forms: a missing one shows form 0, as lookups show it. */
+        m.msgstr = e.forms;
+        if (m.msgstr.size() > rule.nplurals)
+            rep.report(e.line, "warning",
+                       format("%zu forms of %s, and the plural rule has %u: the others left out",
+                              m.msgstr.size(), shown(m.msgid).c_str(), rule.nplurals));
+        m.msgstr.resize(rule.nplurals, e.forms[0]);
+    }
     check_utf8(e, is_template, rep);
     if (is_template)
         return m;
+    bool fits = true;
+    const std::string &key = e.has_plural ? e.plural : m.msgid;
+    for (size_t j = 0; is_format && j < m.msgstr.size(); j++)
+        fits = fits && form_fits(key, m.msgstr[j], !e.has_plural || j >= rule.often.size() || rule.often[j]);
     if (e.value.empty()) {
         rep.report(e.line, "warning", "the value of " + shown(e.key) +
                                           " is empty, which PO cannot tell from untranslated: "
                                           "written untranslated");
-    } else if (is_format && !zo::format::compatible(e.key, e.value)) {
+    } else if (!fits) {
         rep.report(e.line, "error", "the printf directives of the value of " + shown(e.key) +
                                         " do not fit the key's: written fuzzy");
         m.flags.insert(m.flags.begin(), "fuzzy");
@@ -121,8 +153,13 @@ int cmd_export(const Args &a)
     const char *path = a.pos[0], *output = output_option(a);
     bool is_template = a.has("--template");
     std::vector<CatEntry> entries;
-    if (!read_visible_entries(path, &entries))
+    CatInfo info;
+    if (!read_visible_entries(path, &entries, &info))
         return EXIT_ERROR;
+    Rule rule = compile_rule(info.rule);
+    bool plurals = false;
+    for (const CatEntry &e : entries)
+        plurals = plurals || e.has_plural;
     std::string base = base_name(path);
     const char *locale = a.value("--locale");
     std::string language = language_of(locale != nullptr ? locale
@@ -132,8 +169,18 @@ int cmd_export(const Args &a)
         po::make_header({base.substr(0, base.find('.')), language, is_template})};
     FILE *reports = output != nullptr ? stdout : stderr;
     Reporter rep{reports, use_color(Color::Auto, fileno(reports)), path};
+    if (info.has_rule && !rule.ok)
+        rep.report(info.rule_line, "warning",
+                   "the plural rule " + shown(info.rule) + " is malformed (" + rule.error +
+                       "): written as lookups use it, n != 1");
+    if (plurals)
+        messages[0].msgstr[0] += "Plural-Forms: " +
+                                 std::string(is_template ? "nplurals=INTEGER; plural=EXPRESSION;"
+                                             : rule.ok   ? info.rule
+                                                         : "nplurals=2; plural=(n != 1);") +
+                                 "\n";
     for (const CatEntry &e : entries)
-        messages.push_back(message_of(e, path, is_template, rep));
+        messages.push_back(message_of(e, path, is_template, rule, rep));
     if (!write_output(output, po::write_file(messages)))
         return EXIT_ERROR;
     return rep.count > 0 ? EXIT_WARNINGS : EXIT_CLEAN;
@@ -145,7 +192,9 @@ const Usage export_usage = {
     "Turn the catalogue file CATALOGUE into a PO file: a header (charset UTF-8,\n"
     "Language from --locale or the file name's suffix, as de_DE in app.de_DE),\n"
     "then one entry per key a lookup finds, in file order, with its place as\n"
-    "#: CATALOGUE:LINE and #, c-format when the key is a printf format.\n"
+    "#: CATALOGUE:LINE and #, c-format when the key is a printf format; a\n"
+    "context as msgctxt, plural forms as msgstr[N] with the catalogue's rule as\n"
+    "Plural-Forms.\n"
     "A value whose directives do not fit its key's is reported as an error and\n"
     "written fuzzy; an empty value is reported and written untranslated.\n"
     "Exit status: 0 nothing reported, 1 reports, 2 the file cannot be read.\n\n"

@@ -1,19 +1,22 @@
 // SPDX-License-Identifier: MIT
 /*
-** zocat extract [-k NAME]... [-o FILE] [--catalog] SOURCE...: every key
+** zocat extract [-k KEYWORD]... [-o FILE] [--catalog] SOURCE...: every key
 ** the application looks up, taken from its C and C++ sources.
 **
-** The keys are the string literals that are the first argument of each
-** call of zo_getsymbol and of the names given with -k (lexer.h).  They go
-** out as a PO template, one entry per distinct key in the order of first
-** use with a "#: FILE:LINE" reference for every use, or with --catalog as
-** the source language's catalogue of key=key lines.  Whatever cannot go
-** out as the program uses it is reported, never dropped in silence: a
-** first argument that is not a literal, a key with a NUL byte (the look-up
-** sees only the text before it), an empty key, a key that no catalogue
-** line can hold, and in a template a key that is not valid UTF-8.  A key
-** is marked c-format when it is a printf format as xgettext decides it
-** (cformat.h): it reads as one and has a directive.
+** The keys are the string literals that the library's look-ups and
+** zolocale.hpp's calls take, and those of the keywords given with -k in
+** xgettext's syntax (NAME:1, NAME:1,2 with a plural, NAME:1c,2 with a
+** context; lexer.h).  They go out as a PO template, one entry per distinct
+** context and key in the order of first use with a "#: FILE:LINE"
+** reference for every use, msgctxt for a context and msgid_plural with two
+** empty forms for a plural, or with --catalog as the source language's
+** catalogue, each key translated to itself.  Whatever cannot go out as the
+** program uses it is reported, never dropped in silence: an argument that
+** is not a literal, a text with a NUL byte (the look-up sees only the text
+** before it), an empty key, and in a template a text that is not valid
+** UTF-8.  An entry is marked c-format when its key or its plural is a
+** printf format as xgettext decides it (cformat.h): it reads as one and
+** has a directive.
 */
 #include <stdio.h>
 #include <string.h>
@@ -37,9 +40,13 @@ namespace {
 
 /* ---- Keys -------------------------------------------------------------- */
 
-/* One distinct key and every place it is used. */
+/* One distinct context and key, and every place it is used. */
 struct Entry {
+    bool has_context = false;
+    std::string context;
     std::string key;
+    bool has_plural = false;
+    std::string plural;   // from the first use with a plural
     std::vector<std::string> refs; // "FILE:LINE", in order of use
 };
 
@@ -47,7 +54,7 @@ struct Entry {
 struct Extraction {
     bool catalog;               // --catalog: key=key lines, not a template
     std::vector<Entry> entries; // in order of first use
-    std::unordered_map<std::string, size_t> index; // key -> its place in entries
+    std::unordered_map<std::string, size_t> index; // context and key -> its place in entries
     FILE *reports;
     bool color;
     unsigned long warnings = 0;
@@ -66,79 +73,81 @@ size_t invalid_utf8(const std::string &s)
     return utf8_valid(s.data(), s.size(), &f) ? std::string::npos : f.offset;
 }
 
-/* Why no catalogue line loads back as key and value (catalogue_line said so). */
-std::string why_no_line(const std::string &key, const std::string &value)
-{
-    if (key.find('\n') != std::string::npos || value.find('\n') != std::string::npos)
-        return "it holds a line end";
-    std::vector<Spelling> ks = key_spellings(key), vs = value_spellings(value);
-    if (ks.empty() || vs.empty())
-        return "it needs quotes but holds both quote characters";
-    auto len = [](const std::vector<Spelling> &v) {
-        size_t m = v.front().text.size();
-        for (const Spelling &s : v)
-            m = std::min(m, s.text.size());
-        return m;
-    };
-    return format("its line would take %zu bytes, more than the %zu of one line",
-                  len(ks) + 1 + len(vs), PIECE_MAX);
-}
-
 /*
-** The key that one use gives, after the checks that may change it or
-** leave it out (reported in *out); false when it is left out.
+** One text of a use (what names it: "key", "plural key", "context"),
+** after the checks that may change it or leave the use out (reported in
+** *out); false when the use is left out.
 */
-bool usable_key(const Extraction &ex, std::string &key, std::vector<Report> &out, unsigned long line)
+bool usable_text(const Extraction &ex, const SourceKey &k, const char *what, std::string &text,
+                 std::vector<Report> &out)
 {
-    size_t nul = key.find('\0');
+    unsigned long line = k.line;
+    size_t nul = text.find('\0');
     if (nul != std::string::npos) {
-        out.push_back({line, "key " + shown(key) + " holds a NUL byte: zo_getsymbol sees only " +
-                                 shown(key.substr(0, nul))});
-        key.resize(nul);
+        out.push_back({line, format("%s %s holds a NUL byte: %s sees only %s", what,
+                                    shown(text).c_str(), k.name.c_str(), shown(text.substr(0, nul)).c_str())});
+        text.resize(nul);
     }
-    if (key.empty()) {
-        out.push_back({line, "empty key: no catalogue can hold it, and zo_getsymbol returns it "
-                             "unchanged; left out"});
-        return false;
-    }
-    size_t bad = invalid_utf8(key);
+    size_t bad = invalid_utf8(text);
     if (bad != std::string::npos) { // a template declares UTF-8: PO tools refuse the whole file
-        out.push_back({line, format("key %s is not valid UTF-8 (byte %zu)%s", shown(key).c_str(), bad,
+        out.push_back({line, format("%s %s is not valid UTF-8 (byte %zu)%s", what, shown(text).c_str(), bad,
                                     ex.catalog ? "" : "; left out of the template")});
         if (!ex.catalog)
             return false;
     }
-    std::string value = ex.catalog ? key : std::string(), ignored;
-    if (!catalogue_line(key, value, &ignored)) {
-        out.push_back({line, "no catalogue line can hold the key " + shown(key) + ": " +
-                                 why_no_line(key, value) + (ex.catalog ? "; left out" : "")});
-        return !ex.catalog;
+    return true;
+}
+
+/* Whether the use's texts can go out; what is wrong with them reported in *out. */
+bool usable(const Extraction &ex, SourceKey &k, std::vector<Report> &out)
+{
+    if ((k.has_context && !usable_text(ex, k, "context", k.context, out)) ||
+        !usable_text(ex, k, "key", k.key, out) ||
+        (k.has_plural && !usable_text(ex, k, "plural key", k.plural, out)))
+        return false;
+    if (k.key.empty()) {
+        out.push_back({k.line, "empty key: no catalogue can hold it, and " + k.name +
+                                   " returns it unchanged; left out"});
+        return false;
     }
     return true;
 }
 
-/* Add one use of key at file:line. */
-void add_use(Extraction &ex, const std::string &key, const char *file, unsigned long line)
+/* Add one use at file:line. */
+void add_use(Extraction &ex, const SourceKey &k, const char *file, std::vector<Report> &out)
 {
-    auto it = ex.index.find(key);
+    std::string id = k.has_context ? "c" + k.context + '\x04' + k.key : "k" + k.key;
+    auto it = ex.index.find(id);
     if (it == ex.index.end()) {
-        it = ex.index.emplace(key, ex.entries.size()).first;
-        ex.entries.push_back({key, {}});
+        it = ex.index.emplace(id, ex.entries.size()).first;
+        Entry e;
+        e.has_context = k.has_context;
+        e.context = k.context;
+        e.key = k.key;
+        ex.entries.push_back(std::move(e));
     }
-    ex.entries[it->second].refs.push_back(format("%s:%lu", file, line));
+    Entry &e = ex.entries[it->second];
+    if (k.has_plural && !e.has_plural) {
+        e.has_plural = true;
+        e.plural = k.plural;
+    } else if (k.has_plural && k.plural != e.plural) {
+        out.push_back({k.line, "key " + shown(k.key) + " has the plural key " + shown(e.plural) +
+                                   " elsewhere; " + shown(k.plural) + " is not taken"});
+    }
+    e.refs.push_back(format("%s:%lu", file, k.line));
 }
 
 /* The keys of one source text; its reports printed in line order. */
 void extract_text(Extraction &ex, const char *file, const std::string &text,
-                  const std::vector<std::string> &names)
+                  const std::vector<Keyword> &keywords)
 {
-    SourceScan scan = scan_source(text.data(), text.size(), names);
+    SourceScan scan = scan_source(text.data(), text.size(), keywords);
     std::vector<Report> reports;
     for (const SourceWarning &w : scan.warnings)
         reports.push_back({w.line, w.text});
     for (SourceKey &k : scan.keys)
-        if (usable_key(ex, k.key, reports, k.line))
-            add_use(ex, k.key, file, k.line);
+        if (usable(ex, k, reports))
+            add_use(ex, k, file, reports);
     std::stable_sort(reports.begin(), reports.end(),
                      [](const Report &a, const Report &b) { return a.line < b.line; });
     for (const Report &r : reports)
@@ -148,7 +157,7 @@ void extract_text(Extraction &ex, const char *file, const std::string &text,
 
 /* ---- Output ------------------------------------------------------------ */
 
-/* The PO template: a header declaring UTF-8, then one entry per key. */
+/* The PO template: a header declaring UTF-8, then one entry per context and key. */
 std::string template_text(const Extraction &ex)
 {
     std::vector<po::Message> v;
@@ -156,36 +165,104 @@ std::string template_text(const Extraction &ex)
     for (const Entry &e : ex.entries) {
         po::Message m;
         m.references = e.refs;
-        if (is_printf_format(e.key))
+        if (is_printf_format(e.key) || (e.has_plural && is_printf_format(e.plural)))
             m.flags.push_back("c-format");
+        m.has_msgctxt = e.has_context;
+        m.msgctxt = e.context;
         m.msgid = e.key;
-        m.msgstr.push_back("");
+        m.has_plural = e.has_plural;
+        m.msgid_plural = e.plural;
+        m.msgstr.resize(e.has_plural ? 2 : 1);
         v.push_back(std::move(m));
     }
     return po::write_file(v);
 }
 
-/* The source language's catalogue: each key translated to itself. */
+/*
+** A text in a line of a catalogue that declares escapes: in double quotes,
+** with the escapes the loader decodes for what a plain line cannot hold.
+*/
+std::string escaped(const std::string &s)
+{
+    std::string t = "\"";
+    for (char c : s) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '"')
+            t += std::string("\\") + c;
+        else if (c == '\n')
+            t += "\\n";
+        else if (c == '\t')
+            t += "\\t";
+        else if (u < 0x20 || u == 0x7f)
+            t += format("\\x%02x", u);
+        else
+            t += c;
+    }
+    return t + '"';
+}
+
+/*
+** The source language's catalogue: each key translated to itself.  Plain
+** key=key lines when every entry fits one; else a catalogue that declares
+** escapes, where a context joins its key with \x04 and a plural entry is
+** key\|plural=key\|plural (the source language's two forms, which the
+** default rule n != 1 picks as the look-up's fallback does).
+*/
 std::string catalogue_text(const Extraction &ex)
 {
     std::string t, line;
-    for (const Entry &e : ex.entries)
-        if (catalogue_line(e.key, e.key, &line))
-            t += line + "\n";
+    bool plain = true;
+    for (const Entry &e : ex.entries) {
+        if (e.has_context || e.has_plural || !catalogue_line(e.key, e.key, &line)) {
+            plain = false;
+            break;
+        }
+        t += line + "\n";
+    }
+    if (plain)
+        return t;
+    t = "#zolocale escapes\n";
+    for (const Entry &e : ex.entries) {
+        std::string k = escaped(e.has_context ? e.context + '\x04' + e.key : e.key);
+        std::string v = escaped(e.key);
+        if (e.has_plural) {
+            std::string p = "\\|" + escaped(e.plural).substr(1);
+            k.pop_back();
+            v.pop_back();
+            k += p;
+            v += p;
+        }
+        t += k + "=" + v + "\n";
+    }
     return t;
 }
 
 } // namespace
 
+/* The keywords that extract knows without -k: the library's look-ups and zolocale.hpp's. */
+static const char *const default_keywords[] = {
+    "zo_getsymbol", "zo_pgetsymbol:1c,2", "zo_ngetsymbol:1,2", "zo_npgetsymbol:1c,2,3",
+    "tr", "tr_ctx:1c,2", "tr_n:1,2", "tr_nctx:1c,2,3",
+    "tr_format", "tr_format_ctx:1c,2", "tr_format_n:1,2", "tr_format_nctx:1c,2,3",
+    "tr_snprintf:3", "tr_vsnprintf:3", "tr_snprintf_n:3,4", "tr_vsnprintf_n:3,4",
+};
+
 int cmd_extract(const Args &a)
 {
-    std::vector<std::string> names = {"zo_getsymbol"};
+    std::vector<Keyword> keywords;
+    for (const char *k : default_keywords) {
+        keywords.emplace_back();
+        std::string why;
+        parse_keyword(k, &keywords.back(), &why);
+    }
     for (const char *k : a.values("-k")) {
-        if (!is_identifier(k)) {
-            fprintf(stderr, "zocat extract: -k '%s': a name is a C identifier\n", printable(k).c_str());
+        Keyword kw;
+        std::string why;
+        if (!parse_keyword(k, &kw, &why)) {
+            fprintf(stderr, "zocat extract: -k '%s': %s\n", printable(k).c_str(), why.c_str());
             return EXIT_ERROR;
         }
-        names.push_back(k);
+        keywords.push_back(std::move(kw));
     }
     const char *out = a.value("-o");
     bool to_stdout = out == nullptr || strcmp(out, "-") == 0;
@@ -197,7 +274,7 @@ int cmd_extract(const Args &a)
     for (const char *file : a.pos) {
         std::string text;
         if (read_file(file, &text))
-            extract_text(ex, file, text, names);
+            extract_text(ex, file, text, keywords);
         else
             unreadable = true;
     }
@@ -209,20 +286,28 @@ int cmd_extract(const Args &a)
 }
 
 const Usage extract_usage = {
-    {{"-k", "a name"}, {"-o", "a file"}, {"--catalog", nullptr},
+    {{"-k", "a keyword"}, {"-o", "a file"}, {"--catalog", nullptr},
      COLOR_OPTIONS[0], COLOR_OPTIONS[1], COLOR_OPTIONS[2], COLOR_OPTIONS[3]},
-    1, SIZE_MAX, "[-k NAME]... [-o FILE] [--catalog] SOURCE...",
-    "Find every key the C or C++ SOURCE files look up: the string literal that\n"
-    "is the first argument of each call of zo_getsymbol and of each NAME, and\n"
-    "write them as a PO template (one entry per key, with a #: reference for\n"
-    "every use and #, c-format for keys that are printf formats), or with\n"
-    "--catalog as a catalogue of key=key lines.  Calls whose first argument is\n"
-    "not a literal, and keys that no catalogue line can hold, are reported as\n"
-    "FILE:LINE: warning: ... (on standard error when the output goes to\n"
-    "standard output).  Exit status: 0 nothing to report, 1 warnings, 2 a file\n"
-    "cannot be read or written.\n\n"
-    "  -k NAME         also take the keys of calls of NAME (a function or macro)\n"
+    1, SIZE_MAX, "[-k KEYWORD]... [-o FILE] [--catalog] SOURCE...",
+    "Find every key the C or C++ SOURCE files look up: the string literals that\n"
+    "the calls of the library's look-ups, of zolocale.hpp's calls and of each\n"
+    "KEYWORD take, and write them as a PO template (one entry per context and\n"
+    "key, with a #: reference for every use, msgctxt and msgid_plural where the\n"
+    "call has them, and #, c-format where the key or its plural is a printf\n"
+    "format), or with --catalog as a catalogue that translates each key to\n"
+    "itself.  Calls whose texts are not literals, and texts that no template\n"
+    "can hold, are reported as FILE:LINE: warning: ... (on standard error when\n"
+    "the output goes to standard output).  Exit status: 0 nothing to report,\n"
+    "1 warnings, 2 a file cannot be read or written.\n\n"
+    "  -k KEYWORD      also take the texts of calls of a function or macro, as\n"
+    "                  xgettext does: NAME (the key is its first argument),\n"
+    "                  NAME:3 (the third), NAME:1,2 (key and plural key),\n"
+    "                  NAME:1c,2 (context and key), NAME:1c,2,3 (all three)\n"
     "  -o FILE         write to FILE instead of standard output\n"
-    "  --catalog       write key=key catalogue lines instead of a PO template\n"
+    "  --catalog       write a catalogue instead of a PO template\n"
     "  --color=WHEN    colour the reports: auto (default; not with NO_COLOR set),\n"
-    "                  always or never\n"};
+    "                  always or never\n"
+    "\nKnown without -k: zo_getsymbol, zo_pgetsymbol:1c,2, zo_ngetsymbol:1,2,\n"
+    "zo_npgetsymbol:1c,2,3, tr, tr_ctx:1c,2, tr_n:1,2, tr_nctx:1c,2,3, tr_format,\n"
+    "tr_format_ctx:1c,2, tr_format_n:1,2, tr_format_nctx:1c,2,3, tr_snprintf:3,\n"
+    "tr_vsnprintf:3, tr_snprintf_n:3,4, tr_vsnprintf_n:3,4.\n"};

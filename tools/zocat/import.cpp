@@ -3,17 +3,21 @@
 ** zocat import [-o FILE] [--fuzzy] FILE.po: a PO file to a catalogue.
 **
 ** Each translated entry becomes one catalogue line, spelt so that the
-** loader reads back exactly its msgid and msgstr.  The header, obsolete
+** loader reads back exactly its msgctxt, msgid and msgstr (or msgid_plural
+** and the forms msgstr[N]).  A catalogue that needs nothing a plain line
+** cannot hold is written plain; one with a context, plural forms or a
+** text that no plain line holds (a line end, both quotes, a line too long)
+** is a declared catalogue, with the header's Plural-Forms when it has
+** plural entries.  The header, obsolete
 ** entries, untranslated ones (the lookup then shows the key, as with
 ** gettext, rather than an empty text) and (without --fuzzy) fuzzy ones are
 ** left out as a PO compiler leaves them out; one note counts the last two
 ** kinds, which --strict makes errors.  No catalogue it writes can crash
 ** printf: a translation whose directives do not fit its key's is an
 ** error and left out, as is a text with bytes not valid in the file's
-** charset.  Entries a catalogue has no place for are reported with their
-** line and left out: plural forms, msgctxt, and texts no catalogue line
-** can hold.  A PO syntax error stops the command with its line, before
-** anything is written.
+** charset.  A text with a NUL byte, which no catalogue line holds, is an
+** error with its line, and left out.  A PO syntax error stops the command
+** with its line, before anything is written.
 */
 #include <stdio.h>
 #include <string.h>
@@ -27,47 +31,68 @@
 #include "import.h"
 #include "po.h"
 #include "spelling.h"
+#include "catparse.h"
 #include "cformat.h"
+#include "plurals.h"
 
 using namespace zocat;
 
 namespace {
 
-/* Why no catalogue line holds key and value (catalogue_line has refused them). */
-std::string unholdable(const std::string &key, const std::string &value)
-{
-    for (const auto &[text, what] : {std::make_pair(&key, "msgid"), std::make_pair(&value, "msgstr")}) {
-        if (text->find('\0') != std::string::npos)
-            return std::string("its ") + what + " holds a NUL byte";
-        if (text->find('\n') != std::string::npos)
-            return std::string("its ") + what + " holds a line end";
-    }
-    if (key_spellings(key).empty() || value_spellings(value).empty())
-        return "it needs quotes and holds quotes of both kinds";
-    return format("its catalogue line would be longer than %zu bytes", PIECE_MAX);
-}
-
 /*
-** Whether the translation s of m is unsafe as a printf format, why in
-** *why.  An entry marked c-format must fit its key exactly, as msgfmt -c
-** wants it; one whose key is only taken for a format must not make
-** printf read what the program does not pass (cformat.h).
+** Whether the translation s of m is unsafe as a printf format for the
+** key text key, why in *why.  An entry marked c-format must fit its key
+** exactly, as msgfmt -c wants it (a plural form that the rule picks for
+** fewer than five counts may leave arguments out, as there); one whose
+** key is only taken for a format must not make printf read what the
+** program does not pass (cformat.h).
 */
-bool unsafe_format(const po::Message &m, const std::string &s, std::string *why)
+bool unsafe_format(const po::Message &m, const std::string &key, const std::string &s, bool strict,
+                   std::string *why)
 {
     if (m.has_flag("no-c-format"))
         return false;
-    if (!m.has_flag("c-format"))
-        return taken_for_format(m.msgid) && can_misread(m.msgid, s, why);
+    if (!m.has_flag("c-format") || !strict)
+        return (m.has_flag("c-format") || taken_for_format(key) ||
+                (m.has_plural && taken_for_format(m.msgid))) &&
+               can_misread(key, s, why);
     zo::format::Mismatch mm;
-    if (zo::format::check(m.msgid, s, &mm))
+    if (zo::format::check(key, s, &mm))
         return false;
     *why = mismatch_text(mm);
     return true;
 }
 
+/* The first form of m that is unsafe as a format, with why; -1 for none. */
+long unsafe_form(const po::Message &m, const Rule &rule, std::string *why)
+{
+    if (!m.has_plural)
+        return unsafe_format(m, m.msgid, m.msgstr[0], true, why) ? 0 : -1;
+    for (size_t j = 0; j < m.msgstr.size(); j++) {
+        bool strict = j >= rule.often.size() || rule.often[j];
+        if (unsafe_format(m, m.msgid_plural, m.msgstr[j], strict, why))
+            return static_cast<long>(j);
+    }
+    return -1;
+}
+
+/* Where a text of m holds a NUL byte, which no catalogue line can carry: its keyword, or "". */
+std::string nul_in(const po::Message &m)
+{
+    if (m.msgctxt.find('\0') != std::string::npos)
+        return "msgctxt";
+    if (m.msgid.find('\0') != std::string::npos)
+        return "msgid";
+    if (m.msgid_plural.find('\0') != std::string::npos)
+        return "msgid_plural";
+    for (size_t j = 0; j < m.msgstr.size(); j++)
+        if (m.msgstr[j].find('\0') != std::string::npos)
+            return m.has_plural ? format("msgstr[%zu]", j) : "msgstr";
+    return "";
+}
+
 /* Add the catalogue line of one entry to *im, or count or report it. */
-void import_one(const po::Message &m, const ImportOptions &o, Imported *im)
+void import_one(const po::Message &m, const ImportOptions &o, const Rule &rule, Imported *im)
 {
     if (m.is_header() && !m.fault.empty()) { /* as msgfmt, which refuses such a file */
         im->errors++;
@@ -75,9 +100,12 @@ void import_one(const po::Message &m, const ImportOptions &o, Imported *im)
     }
     if (m.is_header() || m.obsolete)
         return;
-    std::string key = shown(m.msgid), why, line;
+    std::string key = shown(m.msgid), why, nul;
+    if (m.has_msgctxt)
+        key += " in context " + shown(m.msgctxt);
     const char *kind = "warning";
     unsigned long at = m.line;
+    long form;
     if (m.fuzzy() && !o.fuzzy) {
         im->fuzzy++;
         if (!o.strict)
@@ -88,11 +116,6 @@ void import_one(const po::Message &m, const ImportOptions &o, Imported *im)
         kind = "error";
         at = m.fault_line;
         why = "entry of " + key + " left out: " + m.fault;
-    } else if (m.has_plural) {
-        why = "plural forms of " + key + " left out: a catalogue has one text a key";
-    } else if (m.has_msgctxt) {
-        why = "entry of " + key + " with msgctxt " + shown(m.msgctxt) +
-              " left out: a catalogue has no contexts";
     } else if (m.msgstr.empty() || m.msgstr[0].empty()) {
         im->untranslated++;
         if (!o.strict)
@@ -103,19 +126,57 @@ void import_one(const po::Message &m, const ImportOptions &o, Imported *im)
         kind = "error";
         why = "entry of " + key + " left out: its key has gettext's %<PRI...> macros, which " +
               "no catalogue can spell as the program's C library does";
-    } else if (unsafe_format(m, m.msgstr[0], &why)) {
+    } else if ((form = unsafe_form(m, rule, &why)) >= 0) {
         kind = "error";
-        why = "entry of " + key + " left out, unsafe as a printf format: " + why;
-    } else if (!catalogue_line(m.msgid, m.msgstr[0], &line)) {
-        why = "entry of " + key + " left out: " + unholdable(m.msgid, m.msgstr[0]);
+        why = "entry of " + key + " left out, unsafe as a printf format" +
+              (m.has_plural ? format(" (msgstr[%ld])", form) : std::string()) + ": " + why;
+    } else if (!(nul = nul_in(m)).empty()) {
+        kind = "error";
+        why = "entry of " + key + " left out: its " + nul +
+              " holds a NUL byte, which no catalogue line can hold";
     }
     if (!why.empty()) {
         im->errors += strcmp(kind, "error") == 0;
         im->reports.push_back({at, kind, why});
         return;
     }
-    im->catalogue += line + "\n";
-    im->entries.emplace_back(m.msgid, m.msgstr[0]);
+    CatEntry e;
+    e.key = m.has_msgctxt ? m.msgctxt + '\x04' + m.msgid : m.msgid;
+    e.line = m.line;
+    e.has_plural = m.has_plural;
+    e.plural = m.msgid_plural;
+    e.forms = m.msgstr;
+    e.value = e.forms[0];
+    im->entries.push_back(std::move(e));
+}
+
+/* The catalogue's text of im.entries: plain lines where all are plain, else a declared file. */
+void write_catalogue(Imported *im, const std::string &rule)
+{
+    bool plain = true, plurals = false;
+    for (const CatEntry &e : im->entries) {
+        plurals = plurals || e.has_plural;
+        plain = plain && !e.has_plural && e.forms.size() == 1 &&
+                e.key.find('\x04') == std::string::npos && plain_holds(e.key, e.value);
+    }
+    im->declared = !plain;
+    std::string line;
+    if (plain) {
+        for (const CatEntry &e : im->entries) {
+            catalogue_line(e.key, e.value, &line);
+            im->catalogue += line + "\n";
+        }
+        return;
+    }
+    im->catalogue = ZO_DECLARATION "\n";
+    if (plurals && !rule.empty()) {
+        im->rule = rule;
+        im->catalogue += ZO_PLURAL_PREFIX + rule + "\n";
+    }
+    for (const CatEntry &e : im->entries) {
+        declared_line(e.key, e.has_plural ? &e.plural : nullptr, e.forms, &line);
+        im->catalogue += line + "\n";
+    }
 }
 
 /* The summary of what was left out without a report: "3 untranslated entries and 1 fuzzy entry". */
@@ -174,9 +235,10 @@ const Usage import_usage = {
     "makes printf read what its key's call does not pass (when the key is a\n"
     "printf format; any that does not fit, when the entry says c-format),\n"
     "and texts with bytes not valid in the PO file's charset, which is\n"
-    "converted to UTF-8.  Left out with a warning:\n"
-    "plural forms, msgctxt, and texts with a line end or NUL byte.  A syntax\n"
-    "error is reported with its line, and then nothing is written.\n"
+    "converted to UTF-8, and texts with a NUL byte.  Contexts, plural forms\n"
+    "(with the header's Plural-Forms) and texts a plain line cannot hold make\n"
+    "a declared catalogue (first line #zolocale escapes).  A syntax error is\n"
+    "reported with its line, and then nothing is written.\n"
     "Exit status: 0 every translated, safe entry imported, 1 entries reported,\n"
     "2 no catalogue written.\n\n"
     "  -o FILE         write the catalogue to FILE (whole or not at all) and the\n"
@@ -189,7 +251,23 @@ Imported zocat::import_messages(const std::vector<po::Message> &messages,
                                 const ImportOptions &options)
 {
     Imported im;
+    std::string rule_text;
+    unsigned long header_line = 0;
     for (const po::Message &m : messages)
-        import_one(m, options, &im);
+        if (m.is_header() && !m.msgstr.empty()) {
+            rule_text = po::header_field(m.msgstr[0], "Plural-Forms");
+            header_line = m.line;
+        }
+    Rule rule = compile_rule(rule_text);
+    if (!rule_text.empty() && !rule.ok) {
+        im.errors++;
+        im.reports.push_back({header_line, "error",
+                              "the header's Plural-Forms " + shown(rule_text) + " is malformed (" +
+                                  rule.error + "): left out, lookups pick forms by n != 1"});
+        rule_text.clear();
+    }
+    for (const po::Message &m : messages)
+        import_one(m, options, rule, &im);
+    write_catalogue(&im, rule_text);
     return im;
 }

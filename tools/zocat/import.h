@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "catfile.h"
 #include "po.h"
 
 namespace zocat {
@@ -28,7 +29,9 @@ struct ImportOptions {
 
 struct Imported {
     std::string catalogue; /* the catalogue's lines, each with its line feed */
-    std::vector<std::pair<std::string, std::string>> entries; /* key and value of each line */
+    std::vector<CatEntry> entries; /* what each line loads as: key (context joined), forms */
+    bool declared = false;         /* the catalogue is a declared one */
+    std::string rule;              /* its #plural rule, or "" */
     std::vector<ImportReport> reports;
     unsigned long untranslated = 0, fuzzy = 0; /* left out, reported or not */
     unsigned long errors = 0;                  /* reports that are errors */
@@ -36,14 +39,17 @@ struct Imported {
 
 /*
 ** The catalogue of messages: each translated entry as one line that loads
-** back to exactly its msgid and msgstr.  The header and obsolete entries
+** back to exactly its msgctxt, msgid, msgid_plural and msgstr forms.  A
+** plain catalogue when every line is a plain one; otherwise a declared
+** one, with the header's Plural-Forms as its rule when it has plural
+** entries.  The header and obsolete entries
 ** are left out silently; untranslated and (unless options.fuzzy) fuzzy
 ** ones are counted, and reported as errors with options.strict.  Reported
 ** as errors and left out: a text with bytes not valid in the file's
 ** charset, and a translation whose printf directives do not fit its key's
 ** (the entry says c-format, or the key is a printf format and the entry
-** does not say no-c-format).  Reported as warnings and left out: plural
-** forms, msgctxt and texts no line can hold.
+** does not say no-c-format; each plural form against msgid_plural, as
+** msgfmt -c checks it); and a text with a NUL byte, which no line holds.
 */
 Imported import_messages(const std::vector<po::Message> &messages, const ImportOptions &options);
 

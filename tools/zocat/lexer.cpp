@@ -16,7 +16,7 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "hex.h"
 
@@ -497,14 +497,19 @@ private:
 constexpr size_t NONE = static_cast<size_t>(-1);
 
 /*
-** For each "(" (and "[", "{"), the index of the first "," or closing
-** bracket directly inside it: where its first argument ends.  NONE when
-** it is never closed.  Brackets are matched within each context.
+** For each "(" (and "[", "{") and each "," directly inside one, the index
+** of the next "," or closing bracket directly inside the same bracket:
+** where the argument after it ends.  NONE when the bracket is never
+** closed.  Brackets are matched within each context.
 */
-std::vector<size_t> first_arg_ends(const std::vector<Token> &toks)
+std::vector<size_t> argument_ends(const std::vector<Token> &toks)
 {
     std::vector<size_t> end(toks.size(), NONE);
-    std::vector<size_t> code, dir; // open brackets of the code and of the current directive
+    struct Open {
+        size_t at;   // the bracket
+        size_t last; // the bracket or its last comma so far
+    };
+    std::vector<Open> code, dir; // open brackets of the code and of the current directive
     size_t cur = 0;
     for (size_t i = 0; i < toks.size(); i++) {
         const Token &t = toks[i];
@@ -512,12 +517,12 @@ std::vector<size_t> first_arg_ends(const std::vector<Token> &toks)
             cur = t.ctx;
             dir.clear();
         }
-        std::vector<size_t> &open = t.ctx == 0 ? code : dir;
+        std::vector<Open> &open = t.ctx == 0 ? code : dir;
         if (t.kind == Tok::Open) {
-            open.push_back(i);
+            open.push_back({i, i});
         } else if ((t.kind == Tok::Comma || t.kind == Tok::Close) && !open.empty()) {
-            if (end[open.back()] == NONE)
-                end[open.back()] = i;
+            end[open.back().last] = i;
+            open.back().last = i;
             if (t.kind == Tok::Close)
                 open.pop_back();
         }
@@ -590,55 +595,114 @@ bool parameter_like(const std::vector<Token> &toks, size_t a)
     return b != NONE && toks[b].kind == Tok::Ident;
 }
 
+/* "the first", "the second", ... as a message names an argument. */
+std::string ordinal(unsigned n)
+{
+    static const char *const words[] = {"first", "second", "third", "fourth", "fifth",
+                                        "sixth", "seventh", "eighth", "ninth", "tenth"};
+    if (n >= 1 && n <= 10)
+        return std::string("the ") + words[n - 1] + " argument";
+    return "argument " + std::to_string(n);
+}
+
 class Matcher {
 public:
-    Matcher(const char *s, const std::vector<Token> &toks, const std::vector<std::string> &names,
+    Matcher(const char *s, const std::vector<Token> &toks, const std::vector<Keyword> &keywords,
             SourceScan &out)
-        : s_(s), toks_(toks), names_(names.begin(), names.end()), out_(out), ends_(first_arg_ends(toks))
-    {}
+        : s_(s), toks_(toks), out_(out), ends_(argument_ends(toks))
+    {
+        for (const Keyword &k : keywords)
+            keywords_[k.name] = k;
+    }
 
     void run()
     {
-        for (size_t i = 0; i < toks_.size(); i++)
-            if (toks_[i].kind == Tok::Ident && names_.count(toks_[i].name) != 0)
-                call(i);
+        for (size_t i = 0; i < toks_.size(); i++) {
+            if (toks_[i].kind != Tok::Ident)
+                continue;
+            auto k = keywords_.find(toks_[i].name);
+            if (k != keywords_.end())
+                call(i, k->second);
+        }
     }
 
 private:
-    /* The name at token i: a call when "(" follows; then its first argument. */
-    void call(size_t i)
+    /* One argument: its first token and the "," or ")" after it (NONE: never closed). */
+    struct Arg {
+        size_t first, end;
+    };
+
+    /*
+    ** The name at token i: a call when "(" follows; then the texts that the
+    ** keyword's arguments hold.  A call with fewer arguments is another
+    ** function of the same name (or a declaration) and gives nothing.
+    */
+    void call(size_t i, const Keyword &kw)
     {
         size_t open = next_in_context(toks_, i);
         if (open == NONE || toks_[open].kind != Tok::Open || toks_[open].ch != '(')
             return;
-        size_t first = next_in_context(toks_, open);
-        if (first == NONE || first == ends_[open])
-            return; // no argument at all
-        std::vector<size_t> pieces;
-        size_t j = first;
-        for (; j != NONE && j != ends_[open] && toks_[j].kind == Tok::String; j = next_in_context(toks_, j)) {
-            pieces.push_back(j);
+        unsigned need = std::max({kw.key, kw.plural, kw.context});
+        std::vector<Arg> args;
+        for (size_t from = open; args.size() < need;) {
+            size_t first = next_in_context(toks_, from), end = ends_[from];
+            if (first == NONE || first == end)
+                break; // an empty argument, or none at all
+            args.push_back({first, end});
+            if (end == NONE || toks_[end].kind == Tok::Close)
+                break;
+            from = end;
+        }
+        if (args.size() < need)
+            return;
+        struct Role {
+            unsigned arg;
+            std::string *text;
+            std::vector<size_t> pieces;
+        };
+        SourceKey sk;
+        sk.name = kw.name;
+        sk.has_plural = kw.plural != 0;
+        sk.has_context = kw.context != 0;
+        Role roles[] = {{kw.context, &sk.context, {}}, {kw.key, &sk.key, {}}, {kw.plural, &sk.plural, {}}};
+        for (Role &r : roles) {
+            if (r.arg == 0)
+                continue;
+            const Arg &a = args[r.arg - 1];
+            if (!literal(a, &r.pieces)) {
+                if (toks_[i].ctx == 0 && !parameter_like(toks_, a.first))
+                    out_.warnings.push_back({toks_[a.first].line, ordinal(r.arg) + " of " + kw.name +
+                                                                      " is not a string literal: no key taken"});
+                return;
+            }
+        }
+        sk.line = toks_[roles[1].pieces.front()].line;
+        for (Role &r : roles)
+            if (r.arg != 0)
+                decode(r.pieces, r.text);
+        out_.keys.push_back(std::move(sk));
+    }
+
+    /* Whether the argument is string literals alone; their tokens in *pieces. */
+    bool literal(const Arg &a, std::vector<size_t> *pieces) const
+    {
+        size_t j = a.first;
+        for (; j != NONE && j != a.end && toks_[j].kind == Tok::String; j = next_in_context(toks_, j)) {
+            pieces->push_back(j);
             if (!toks_[j].closed)
                 break; // nothing can follow a literal that runs to the end of its line or file
         }
-        bool whole = !pieces.empty() && (j == NONE || j == ends_[open] || !toks_[pieces.back()].closed);
-        if (whole) {
-            key(toks_[i].name, pieces);
-        } else if (toks_[i].ctx == 0 && !parameter_like(toks_, first)) {
-            out_.warnings.push_back({toks_[first].line, "the first argument of " + toks_[i].name +
-                                                            " is not a string literal: no key taken"});
-        }
+        return !pieces->empty() && (j == NONE || j == a.end || !toks_[pieces->back()].closed);
     }
 
-    /* The key that the string literals at the token indexes make together. */
-    void key(const std::string &name, const std::vector<size_t> &pieces)
+    /* The text that the string literals at the token indexes make together. */
+    void decode(const std::vector<size_t> &pieces, std::string *text)
     {
         Enc enc = Enc::Bytes; // a piece with a character prefix makes the whole literal one
         for (size_t k : pieces)
             if (toks_[k].enc == Enc::Chars)
                 enc = Enc::Chars;
-        SourceKey sk{name, std::string(), toks_[pieces.front()].line};
-        Decoder dec(sk.key, out_.warnings, enc);
+        Decoder dec(*text, out_.warnings, enc);
         for (size_t k : pieces) {
             const Token &t = toks_[k];
             if (t.raw)
@@ -648,12 +712,11 @@ private:
             if (!t.closed && !t.raw)
                 out_.warnings.push_back({t.line, "unterminated string literal: the key ends at the line end"});
         }
-        out_.keys.push_back(std::move(sk));
     }
 
     const char *s_;
     const std::vector<Token> &toks_;
-    std::unordered_set<std::string> names_;
+    std::unordered_map<std::string, Keyword> keywords_;
     SourceScan &out_;
     std::vector<size_t> ends_;
 };
@@ -671,11 +734,68 @@ bool is_identifier(const std::string &s)
     return true;
 }
 
+bool parse_keyword(const std::string &spec, Keyword *k, std::string *why)
+{
+    size_t colon = spec.find(':');
+    Keyword kw;
+    kw.name = spec.substr(0, colon);
+    if (!is_identifier(kw.name) || spec.find("::") != std::string::npos) {
+        *why = "a name is a C identifier";
+        return false;
+    }
+    if (colon != std::string::npos) {
+        kw.key = 0;
+        std::string rest = spec.substr(colon + 1);
+        size_t at = 0;
+        for (int count = 0;; count++) {
+            size_t comma = rest.find(',', at);
+            std::string part = rest.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+            bool ctx = !part.empty() && part.back() == 'c';
+            if (ctx)
+                part.pop_back();
+            if (count == 3 || part.empty() || part.size() > 4 ||
+                part.find_first_not_of("0123456789") != std::string::npos || std::stoul(part) == 0) {
+                *why = "after the name's ':' come up to three argument numbers from 1, one of them "
+                       "followed by c for the context (NAME:1c,2,3)";
+                return false;
+            }
+            unsigned n = static_cast<unsigned>(std::stoul(part));
+            if (n == kw.key || n == kw.plural || n == kw.context) {
+                *why = "an argument number stands twice";
+                return false;
+            }
+            unsigned &slot = ctx ? kw.context : kw.key == 0 ? kw.key : kw.plural;
+            if (slot != 0) {
+                *why = ctx ? "two arguments are given as the context" : "more than two arguments are given as texts";
+                return false;
+            }
+            slot = n;
+            if (comma == std::string::npos)
+                break;
+            at = comma + 1;
+        }
+        if (kw.key == 0) {
+            *why = "no argument is given as the key";
+            return false;
+        }
+    }
+    *k = std::move(kw);
+    return true;
+}
+
 SourceScan scan_source(const char *text, size_t n, const std::vector<std::string> &names)
+{
+    std::vector<Keyword> keywords;
+    for (const std::string &name : names)
+        keywords.push_back({name});
+    return scan_source(text, n, keywords);
+}
+
+SourceScan scan_source(const char *text, size_t n, const std::vector<Keyword> &keywords)
 {
     SourceScan out;
     std::vector<Token> toks = Lexer(text, n, out.warnings).run();
-    Matcher(text, toks, names, out).run();
+    Matcher(text, toks, keywords, out).run();
     std::stable_sort(out.warnings.begin(), out.warnings.end(),
                      [](const SourceWarning &a, const SourceWarning &b) { return a.line < b.line; });
     return out;

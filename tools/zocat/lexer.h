@@ -16,9 +16,11 @@
 **
 ** What counts as a call: a name token, then "(" in the same context.  A
 ** member call (obj.name, p->name) and a qualified one (ns::name) count too.
-** The first argument is a key only when it consists of string literals
-** alone; anything else (a variable, "a" + 1, c ? "a" : "b") gives a
-** warning, except inside a preprocessor line, where a macro's parameters
+** Which arguments hold the key, its plural and its context is the name's
+** Keyword (xgettext's -k syntax: NAME:1, NAME:1,2, NAME:1c,2, NAME:3).  An
+** argument is taken only when it consists of string literals alone;
+** anything else (a variable, "a" + 1, c ? "a" : "b") gives a warning and
+** no key, except inside a preprocessor line, where a macro's parameters
 ** are forwarded (#define _(s) zo_getsymbol(s)), and except where the
 ** argument looks like a parameter declaration (const char *tr(const char
 ** *s)): neither of those is a look-up.
@@ -33,11 +35,30 @@
 
 namespace zocat {
 
-/* One call of a looked-up name whose first argument is a string literal. */
+/* A name whose calls are look-ups, and where their texts stand (arguments count from 1). */
+struct Keyword {
+    std::string name;
+    unsigned key = 1;     // the argument that is the key (msgid)
+    unsigned plural = 0;  // the plural key's argument, 0 for none
+    unsigned context = 0; // the context's argument, 0 for none
+};
+
+/*
+** The keyword that a -k value names: NAME alone (its first argument), or
+** NAME: and up to three argument numbers separated by commas, the key, then
+** the plural key, and one of them followed by 'c' for the context
+** (NAME:1c,2,3).  False with the reason in *why for anything else.
+*/
+bool parse_keyword(const std::string &spec, Keyword *k, std::string *why);
+
+/* One call of a looked-up name whose texts are string literals. */
 struct SourceKey {
-    std::string name;   // the name called
-    std::string key;    // the literal's bytes, escapes decoded, pieces joined
-    unsigned long line; // line of the literal's first piece (1 = the first)
+    std::string name;     // the name called
+    std::string key;      // the literal's bytes, escapes decoded, pieces joined
+    unsigned long line = 0; // line of the key's first piece (1 = the first)
+    bool has_plural = false, has_context = false;
+    std::string plural;   // the plural key, when has_plural
+    std::string context;  // the context, when has_context
 };
 
 /* Something the lexer found wrong or doubtful, at a line of the text. */
@@ -53,10 +74,14 @@ struct SourceScan {
 };
 
 /*
-** The calls of the names in `names` among the n bytes at text.  Names
-** are matched whole and exactly; the text need not be NUL-terminated and
-** may hold NUL bytes, which are ordinary bytes outside literals.
+** The calls of the keywords among the n bytes at text.  Names are matched
+** whole and exactly (of two keywords with one name the later counts); the
+** text need not be NUL-terminated and may hold NUL bytes, which are
+** ordinary bytes outside literals.
 */
+SourceScan scan_source(const char *text, size_t n, const std::vector<Keyword> &keywords);
+
+/* The same for names whose key is their first argument. */
 SourceScan scan_source(const char *text, size_t n, const std::vector<std::string> &names);
 
 /* True when s is a C identifier (letters, digits, '_', not a digit first). */

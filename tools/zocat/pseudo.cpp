@@ -97,15 +97,33 @@ namespace {
 /* The largest --expand: ten times the text's length. */
 constexpr unsigned long EXPAND_MAX = 1000;
 
-/* The catalogue text for keys, with a warning on stderr for each key no line can hold. */
+/*
+** The catalogue text for keys, with a warning on stderr for each key no
+** line can hold.  Plain lines where they hold every key; otherwise a
+** declared catalogue, each plural entry with the pseudo-text of msgid and
+** of msgid_plural as its two forms under the rule n != 1.
+*/
 std::string pseudo_catalogue(const char *path, const std::vector<SourceText> &keys, unsigned percent,
                              bool *lost)
 {
-    std::string out = format("# A pseudo-locale: every text accented, %u %% longer, in brackets.\n",
-                             percent);
+    std::string comment = format("# A pseudo-locale: every text accented, %u %% longer, in brackets.\n",
+                                 percent);
+    bool plain = true, plurals = false;
+    for (const SourceText &k : keys) {
+        plurals = plurals || k.has_plural;
+        plain = plain && !k.has_plural && k.key.find('\x04') == std::string::npos &&
+                plain_holds(k.key, pseudo_text(k.text, percent));
+    }
+    std::string out = plain ? comment
+                            : ZO_DECLARATION "\n" + comment +
+                                  (plurals ? ZO_PLURAL_PREFIX "nplurals=2; plural=(n != 1);\n" : "");
     for (const SourceText &k : keys) {
         std::string line;
-        if (catalogue_line(k.key, pseudo_text(k.text, percent), &line)) {
+        std::vector<std::string> forms = {pseudo_text(k.text, percent)};
+        if (k.has_plural)
+            forms.push_back(pseudo_text(k.plural, percent));
+        if (plain ? catalogue_line(k.key, forms[0], &line)
+                  : declared_line(k.key, k.has_plural ? &k.plural : nullptr, forms, &line)) {
             out += line + "\n";
             continue;
         }

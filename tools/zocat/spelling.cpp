@@ -67,4 +67,52 @@ bool catalogue_line(const std::string &key, const std::string &value, std::strin
     return line->size() <= PIECE_MAX;
 }
 
+namespace {
+
+/* t with the escapes of a declared file where it needs them. */
+std::string escaped(const std::string &t)
+{
+    std::string s;
+    for (unsigned char c : t) {
+        if (c == '\\' || c == '"')
+            s += {'\\', static_cast<char>(c)};
+        else if (c == '\n')
+            s += "\\n";
+        else if (c == '\t')
+            s += "\\t";
+        else if (c < 0x20 || c == 0x7f)
+            s += format("\\x%02x", c);
+        else
+            s += static_cast<char>(c);
+    }
+    return s;
+}
+
+} // namespace
+
+bool declared_line(const std::string &key, const std::string *plural,
+                   const std::vector<std::string> &forms, std::string *line)
+{
+    if (key.empty() || key.find('\0') != std::string::npos ||
+        (plural != nullptr && plural->find('\0') != std::string::npos))
+        return false;
+    std::string k = escaped(key), v;
+    if (plural != nullptr)
+        k += "\\|" + escaped(*plural);
+    for (size_t i = 0; i < forms.size(); i++) {
+        if (forms[i].find('\0') != std::string::npos)
+            return false;
+        v += (i == 0 ? "" : "\\|") + escaped(forms[i]);
+    }
+    /* Unquoted, a key ends at '=' and one that starts as a comment, a
+       quote or white space reads otherwise; a value that starts with a quote. */
+    if (zo_is_space(static_cast<unsigned char>(k[0])) || k[0] == '#' || k[0] == '\'' ||
+        k.find('=') != std::string::npos)
+        k = '"' + k + '"';
+    if (!v.empty() && v[0] == '\'')
+        v = '"' + v + '"';
+    *line = k + "=" + v;
+    return true;
+}
+
 } // namespace zocat

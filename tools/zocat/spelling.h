@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 /*
 ** How a key or a value is spelt in a catalogue line: bare, or in single or
-** double quotes (the format has no escapes).  The tool's writers (list,
+** double quotes (the plain format has no escapes); and the escaped lines
+** of declared catalogues, for what a plain line cannot hold.  The tool's writers (list,
 ** import, extract --catalog, pseudo) take their lines from here: a line
 ** that the library's loader reads back as exactly that key and value, the
 ** spellings that zocat check has nothing to say about preferred, and the
@@ -35,6 +36,25 @@ std::vector<Spelling> value_spellings(const std::string &val);
 ** text, or a line too long.
 */
 bool catalogue_line(const std::string &key, const std::string &value, std::string *line);
+
+/*
+** The line of a declared catalogue (catparse.h) for the lookup key key
+** ("context\x04msgid" with a context), msgid_plural *plural (null for an
+** entry without one) and the forms (at least one), without its line feed:
+** backslash, double quote, line ends, tabs and other control bytes
+** escaped, "\|" between the forms, a text in double quotes where the
+** plain rules need quotes.  False when no line holds them: an empty key
+** or a NUL byte in a text.
+*/
+bool declared_line(const std::string &key, const std::string *plural,
+                   const std::vector<std::string> &forms, std::string *line);
+
+/* Whether a plain catalogue line holds key and value (catalogue_line gives it). */
+inline bool plain_holds(const std::string &key, const std::string &value)
+{
+    std::string ignored;
+    return catalogue_line(key, value, &ignored);
+}
 
 } // namespace zocat
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 /*
 ** zocat stats [-d DIR] CATALOG LOCALE: the loaded catalogue's entries, the
-** memory it takes against the file's size, and its hash chains.
+** memory it takes against the file's size, and its hash chains; of a
+** declared catalogue also its contexts, plural entries and plural rule.
 */
 #include <math.h>
 #include <stdio.h>
@@ -11,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "catfile.h"
 #include "commands.h"
 #include "common.h"
+#include "plurals.h"
 
 using namespace zocat;
 
@@ -108,6 +111,19 @@ int cmd_stats(const Args &a)
     printf("catalogue  %s\n", printable(path).c_str());
     printf("entries    %lu (%lu %s, %lu hidden by a later line)\n", entries, entries - c.hidden,
            plural(entries - c.hidden, "key", "keys"), c.hidden);
+    std::vector<CatEntry> visible;
+    CatInfo info;
+    if (read_visible_entries(path.c_str(), &visible, &info) && info.declared) {
+        unsigned long contexts = 0, plurals = 0;
+        for (const CatEntry &e : visible) {
+            contexts += e.key.find('\x04') != std::string::npos;
+            plurals += e.has_plural;
+        }
+        Rule rule = compile_rule(info.rule);
+        printf("declared   %lu with a context, %lu with plural forms; rule %s (%u forms)%s\n", contexts,
+               plurals, info.has_rule ? printable(info.rule).c_str() : "n != 1", rule.nplurals,
+               info.has_rule && !rule.ok ? ", malformed: n != 1 stands" : "");
+    }
     print_memory(path.c_str());
     double mean = static_cast<double>(entries) / tabp->nBuckets;
     printf("chains     %d: %lu empty, mean %.2f, longest %lu\n", static_cast<int>(tabp->nBuckets),

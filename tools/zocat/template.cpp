@@ -39,19 +39,6 @@ bool read_po(const char *path, std::vector<SourceText> *keys, FILE *notes)
     for (const po::Message &m : msgs) {
         if (m.obsolete || m.is_header())
             continue;
-        if (m.has_msgctxt || m.has_plural) {
-            print_diag(notes, false, path, m.line, "note",
-                       format("%s of %s left out: a catalogue has no place for it",
-                              m.has_msgctxt ? "context" : "plural forms", shown(m.msgid).c_str()));
-            continue;
-        }
-        std::string line;
-        if (!catalogue_line(m.msgid, "", &line)) {
-            print_diag(notes, false, path, m.line, "note",
-                       format("key %s left out: no catalogue line can hold it",
-                              shown(m.msgid).c_str()));
-            continue;
-        }
         if (!m.fault.empty()) {
             print_diag(notes, false, path, m.fault_line, "note",
                        format("key %s left out: %s", shown(m.msgid).c_str(), m.fault.c_str()));
@@ -61,7 +48,9 @@ bool read_po(const char *path, std::vector<SourceText> *keys, FILE *notes)
                         : m.has_flag("no-c-format") ? FormatUse::no
                                                     : FormatUse::unknown;
         bool fuzzy = m.fuzzy() && !m.msgstr.empty() && !m.msgstr[0].empty();
-        keys->push_back({m.msgid, m.msgid, m.line, use, fuzzy});
+        SourceText k{m.has_msgctxt ? m.msgctxt + '\x04' + m.msgid : m.msgid, m.msgid, m.line, use,
+                     fuzzy, m.has_plural, m.msgid_plural};
+        keys->push_back(std::move(k));
     }
     return true;
 }
@@ -72,8 +61,11 @@ bool read_catalogue(const char *path, std::vector<SourceText> *keys)
     std::vector<CatEntry> entries;
     if (!read_visible_entries(path, &entries))
         return false;
-    for (CatEntry &e : entries)
-        keys->push_back({std::move(e.key), std::move(e.value), e.line, FormatUse::unknown});
+    for (CatEntry &e : entries) {
+        SourceText k{std::move(e.key), std::move(e.value), e.line, FormatUse::unknown, false,
+                     e.has_plural, std::move(e.plural)};
+        keys->push_back(std::move(k));
+    }
     return true;
 }
 

@@ -27,19 +27,21 @@ enum class FormatUse {
 
 /* One key of a template. */
 struct SourceText {
-    std::string key;    /* what the application looks up */
+    std::string key;    /* what the application looks up: "context\x04msgid" with a context */
     std::string text;   /* its text in the source language: the msgid, or the catalogue's value */
     unsigned long line; /* of the template, from 1 */
     FormatUse use;
     bool fuzzy = false; /* a translated PO file as the template: its translation is fuzzy */
+    bool has_plural = false; /* plural forms: msgid_plural, the text forms after the first use */
+    std::string plural;
 };
 
 /*
 ** Read the template at path into *keys, in template order.  A PO file's
-** header and obsolete entries are no keys; entries with a context or
-** plural forms and keys with a line end or too long for a line, which no
-** catalogue can hold, are left out with a note on notes (FILE:LINE: note:
-** ...).  False, with the reason on stderr, when the
+** header and obsolete entries are no keys, nor are texts not valid in the
+** charset (a note on notes says so: FILE:LINE: note: ...).  A context is
+** joined to its key as lookups join it; a key that no catalogue can hold
+** (a NUL byte) stays, and no catalogue has it.  False, with the reason on stderr, when the
 ** file cannot be read or is no valid PO file.
 */
 bool read_template(const char *path, std::vector<SourceText> *keys, FILE *notes);
