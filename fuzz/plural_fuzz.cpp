@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "plural.h"
+#include "catparse/plural.h"
 
 namespace {
 

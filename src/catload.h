@@ -15,7 +15,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "plural.h"
+#include "catparse/plural.h"
 #include "zolocale/hash.h"
 #include "zolocale/locale.h"
 

@@ -16,7 +16,7 @@
 #include "catindex.h"
 #include "catload.h"
 #include "hash_internal.h"
-#include "plural.h"
+#include "catparse/plural.h"
 #include "zolocale/hash.h"
 #include "zolocale/heap.h"
 #include "zolocale/locale.h"

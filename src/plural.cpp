@@ -20,7 +20,7 @@
 ** from: the stack (the saved left value; the accumulator is the right
 ** one), n, the argument itself, or the constant pool.
 */
-#include "plural.h"
+#include "catparse/plural.h"
 
 #include <string.h>
 

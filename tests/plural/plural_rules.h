@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plural.h"
+#include "catparse/plural.h"
 
 namespace {
 

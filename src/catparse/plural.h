@@ -88,15 +88,13 @@ enum ZoPluralStatus {
 ** went wrong (the end of the text for a missing part).  Text and *out are
 ** the only memory it touches.
 */
-__attribute__((visibility("hidden"))) enum ZoPluralStatus
-zo_plural_compile(ZoPlural *out, const char *text, size_t len, size_t *where);
+enum ZoPluralStatus zo_plural_compile(ZoPlural *out, const char *text, size_t len, size_t *where);
 
 /*
 ** The form index for the count n: below p->nplurals, see above.
 ** Reentrant; no allocation.
 */
-__attribute__((visibility("hidden"))) unsigned long zo_plural_eval(const ZoPlural *p,
-                                                                  unsigned long n);
+unsigned long zo_plural_eval(const ZoPlural *p, unsigned long n);
 
 /* The number of forms of the rule: p->nplurals, or 2 for the n != 1 rule. */
 static inline uint32_t zo_plural_forms(const ZoPlural *p)
@@ -105,7 +103,7 @@ static inline uint32_t zo_plural_forms(const ZoPlural *p)
 }
 
 /* A short English text for a status, for diagnostics ("nplurals is 0 or too large"). */
-__attribute__((visibility("hidden"))) const char *zo_plural_message(enum ZoPluralStatus status);
+const char *zo_plural_message(enum ZoPluralStatus status);
 
 #ifdef __cplusplus
 }
