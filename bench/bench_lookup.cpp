@@ -11,10 +11,12 @@
 ** Plural lookups: zo_ngetsymbol against glibc ngettext on the catalogue
 ** with every entry made a plural one of three forms under the Polish rule
 ** (CATALOGUE-plural, declared, and its .mo), each key with the next count
-** of a fixed sequence from 0 to 999.
+** of a fixed sequence from 0 to 999.  The /low and /high variants take
+** counts below 256 only (the forms the loader tabulated) and from 256 to
+** 999 only (the rule's program runs for each).
 **
 ** Names: hit/CATALOGUE/IMPL and miss/CATALOGUE/IMPL, IMPL one of zo,
-** gettext, umap; plural/CATALOGUE/IMPL, IMPL zo or gettext.
+** gettext, umap; plural/CATALOGUE/IMPL[/low|/high], IMPL zo or gettext.
 */
 #include <benchmark/benchmark.h>
 #include <libintl.h>
@@ -110,7 +112,8 @@ Data &prepare(const std::string &name)
 struct PluralData {
     std::vector<std::string> keys, plurals;
     std::vector<const char *> key, plural; /* shuffled together */
-    std::vector<unsigned long> count;
+    /* counts: 0..999, below 256, 256..999 */
+    std::vector<unsigned long> count[3];
     std::string error;
 };
 
@@ -138,7 +141,10 @@ PluralData &prepare_plural(const std::string &name)
     for (size_t i : order) {
         d.key.push_back(d.keys[i].c_str());
         d.plural.push_back(d.plurals[i].c_str());
-        d.count.push_back((d.count.size() * 37) % 1000);
+        size_t k = d.count[0].size() * 37;
+        d.count[0].push_back(k % 1000);
+        d.count[1].push_back(k % 256);
+        d.count[2].push_back(256 + k % 744);
     }
     if (zo_setlocale(domain.c_str(), "de") != 0) {
         d.error = "zo_setlocale failed for " + domain;
@@ -147,7 +153,7 @@ PluralData &prepare_plural(const std::string &name)
     g_loaded = domain;
     bindtextdomain(domain.c_str(), mo_dir().c_str());
     for (size_t i = 0; i < d.key.size(); i++)
-        for (unsigned long n : {0ul, 1ul, 2ul, 5ul, 22ul, d.count[i]}) {
+        for (unsigned long n : {0ul, 1ul, 2ul, 5ul, 22ul, d.count[0][i], d.count[1][i], d.count[2][i]}) {
             const char *zv = zo_ngetsymbol(d.key[i], d.plural[i], n);
             const char *gv = dngettext(domain.c_str(), d.key[i], d.plural[i], n);
             if (zv == d.key[i] || zv == d.plural[i] || std::strcmp(zv, gv) != 0) {
@@ -160,7 +166,7 @@ PluralData &prepare_plural(const std::string &name)
     return d;
 }
 
-void plural_lookup(benchmark::State &state, std::string name, bool gettext_peer)
+void plural_lookup(benchmark::State &state, std::string name, bool gettext_peer, int range)
 {
     PluralData &d = prepare_plural(name);
     if (!d.error.empty()) {
@@ -170,16 +176,17 @@ void plural_lookup(benchmark::State &state, std::string name, bool gettext_peer)
     }
     std::string domain = name + "-plural";
     size_t i = 0, n = d.key.size();
+    const std::vector<unsigned long> &count = d.count[range];
     if (gettext_peer) {
         textdomain(domain.c_str());
         for (auto _ : state) {
-            benchmark::DoNotOptimize(ngettext(d.key[i], d.plural[i], d.count[i]));
+            benchmark::DoNotOptimize(ngettext(d.key[i], d.plural[i], count[i]));
             if (++i == n)
                 i = 0;
         }
     } else {
         for (auto _ : state) {
-            benchmark::DoNotOptimize(zo_ngetsymbol(d.key[i], d.plural[i], d.count[i]));
+            benchmark::DoNotOptimize(zo_ngetsymbol(d.key[i], d.plural[i], count[i]));
             if (++i == n)
                 i = 0;
         }
@@ -251,9 +258,12 @@ int main(int argc, char **argv)
                 benchmark::RegisterBenchmark(
                     ((hits ? "hit/" : "miss/") + c.name + "/" + im.first).c_str(), lookup,
                     c.name, im.second, hits);
-        for (bool peer : {false, true})
-            benchmark::RegisterBenchmark(("plural/" + c.name + (peer ? "/gettext" : "/zo")).c_str(),
-                                         plural_lookup, c.name, peer);
+        for (int range = 0; range < 3; range++)
+            for (bool peer : {false, true})
+                benchmark::RegisterBenchmark(("plural/" + c.name + (peer ? "/gettext" : "/zo") +
+                                              (range == 0 ? "" : range == 1 ? "/low" : "/high"))
+                                                 .c_str(),
+                                             plural_lookup, c.name, peer, range);
     }
     int status = zobench::run_benchmarks(argc, argv, g_failed);
     zo_setlocale(nullptr, nullptr);
