@@ -8,23 +8,12 @@
 
 #include <string.h>
 
+#include "catparse/catparse.h"
 #include "check.h"
 
 #define ESC_NONNULL(x) ZO_NONNULL_IN("escape", __func__, x)
 
 namespace {
-
-/* The value of a hexadecimal digit, or -1. */
-inline int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 /*
 ** The escape whose backslash stands at src[in] (in < len): its byte in
@@ -43,8 +32,8 @@ inline ZoEscapeStatus escape_at(const char *src, size_t len, size_t in, char *by
     case '"': *byte = '"'; return ZO_ESCAPE_OK;
     case '|': *byte = '\0'; return ZO_ESCAPE_OK;
     case 'x': {
-        int hi = in + 2 < len ? hex_digit(src[in + 2]) : -1;
-        int lo = in + 3 < len ? hex_digit(src[in + 3]) : -1;
+        int hi = in + 2 < len ? zo_hex_digit(src[in + 2]) : -1;
+        int lo = in + 3 < len ? zo_hex_digit(src[in + 3]) : -1;
         if (hi < 0 || lo < 0)
             return ZO_ESCAPE_HEX;
         if (hi == 0 && lo == 0)

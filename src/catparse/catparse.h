@@ -59,6 +59,18 @@ static inline int zo_is_quote(char c)
     return c == '"' || c == '\'';
 }
 
+/* The value of the hexadecimal digit c (either case), or -1 when c is none. */
+static inline int zo_hex_digit(int c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 /*
 ** A line buffer of ZO_LINE_BUFFER bytes, read with the limit ZO_LINE_LIMIT,
 ** takes a piece of at most ZO_LINE_LIMIT - 1 (2046) bytes and its NUL.

@@ -241,10 +241,10 @@ TEST_F(ZocatExtract, CatalogueOfPluralsAndContexts)
     Output r = extract("--catalog -o app.en s.c");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(read("app.en"), "#zolocale escapes\n"
-                              "\"Room: %s\\n\"=\"Room: %s\\n\"\n"
-                              "\"Menu\\x04Open \\\"=\\\" file\"=\"Open \\\"=\\\" file\"\n"
-                              "\"%lu file\\|%lu files\"=\"%lu file\\|%lu files\"\n"
-                              "\"Inbox\\x04a\\tmessage\\|messages\"=\"a\\tmessage\\|messages\"\n");
+                              "Room: %s\\n=Room: %s\\n\n"
+                              "\"Menu\\x04Open \\\"=\\\" file\"=Open \\\"=\\\" file\n"
+                              "%lu file\\|%lu files=%lu file\\|%lu files\n"
+                              "Inbox\\x04a\\tmessage\\|messages=a\\tmessage\\|messages\n");
     Output check = zocat("check -q app.en");
     EXPECT_EQ(check.status, 0) << check.out;
     ASSERT_EQ(load("app", "en"), 0);
@@ -299,11 +299,11 @@ TEST_F(ZocatExtract, ReportsWhatCannotGoOut)
          "s.c:1: warning: empty key: no catalogue can hold it, and zo_getsymbol returns it unchanged; left out\n",
          {}, {}},
         {"a line end", "zo_getsymbol(\"a\\nb\");", "", "", {"a\nb"}, {},
-         "#zolocale escapes\n\"a\\nb\"=\"a\\nb\"\n"},
+         "#zolocale escapes\na\\nb=a\\nb\n"},
         {"both quotes where quotes are needed", "zo_getsymbol(\"'=\\\"\");", "", "", {"'=\""}, {},
          "#zolocale escapes\n\"'=\\\"\"=\"'=\\\"\"\n"},
         {"too long for any plain line", "zo_getsymbol(\"" + k2100 + "\");", "", "", {k2100}, {},
-         "#zolocale escapes\n\"" + k2100 + "\"=\"" + k2100 + "\"\n"},
+         "#zolocale escapes\n" + k2100 + "=" + k2100 + "\n"},
         {"not UTF-8", "zo_getsymbol(\"a\\xff\");",
          "s.c:1: warning: key \"a\\xff\" is not valid UTF-8 (byte 1); left out of the template\n",
          "s.c:1: warning: key \"a\\xff\" is not valid UTF-8 (byte 1)\n", {}, {"a\xff"}},

@@ -31,6 +31,7 @@
 #include "lexer.h"
 #include "po.h"
 #include "spelling.h"
+#include "spelling.h"
 #include "utf8.h"
 #include "cformat.h"
 
@@ -179,29 +180,6 @@ std::string template_text(const Extraction &ex)
 }
 
 /*
-** A text in a line of a catalogue that declares escapes: in double quotes,
-** with the escapes the loader decodes for what a plain line cannot hold.
-*/
-std::string escaped(const std::string &s)
-{
-    std::string t = "\"";
-    for (char c : s) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (c == '\\' || c == '"')
-            t += std::string("\\") + c;
-        else if (c == '\n')
-            t += "\\n";
-        else if (c == '\t')
-            t += "\\t";
-        else if (u < 0x20 || u == 0x7f)
-            t += format("\\x%02x", u);
-        else
-            t += c;
-    }
-    return t + '"';
-}
-
-/*
 ** The source language's catalogue: each key translated to itself.  Plain
 ** key=key lines when every entry fits one; else a catalogue that declares
 ** escapes, where a context joins its key with \x04 and a plural entry is
@@ -223,16 +201,12 @@ std::string catalogue_text(const Extraction &ex)
         return t;
     t = "#zolocale escapes\n";
     for (const Entry &e : ex.entries) {
-        std::string k = escaped(e.has_context ? e.context + '\x04' + e.key : e.key);
-        std::string v = escaped(e.key);
-        if (e.has_plural) {
-            std::string p = "\\|" + escaped(e.plural).substr(1);
-            k.pop_back();
-            v.pop_back();
-            k += p;
-            v += p;
-        }
-        t += k + "=" + v + "\n";
+        std::string key = e.has_context ? e.context + '\x04' + e.key : e.key;
+        std::vector<std::string> forms{e.key};
+        if (e.has_plural)
+            forms.push_back(e.plural);
+        if (declared_line(key, e.has_plural ? &e.plural : nullptr, forms, &line))
+            t += line + "\n";
     }
     return t;
 }
