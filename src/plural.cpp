@@ -14,6 +14,11 @@
 ** and the evaluator keeps its last two results: rules take n%10 and n%100
 ** several times over, and a division is the slowest step there is.
 **
+** Real rules are chains of comparisons of n or n % k with a constant,
+** joined by && || ?:, and the evaluator's cost is a dispatch a word.  So
+** n cmp c and n % k cmp c (k and c below 2^12) are one operation each, and
+** one that a conditional jump follows takes the jump into itself.
+**
 ** One instruction word: the operation in the low 8 bits, the argument
 ** (a small constant, a pool index or a jump target) in the high 24.
 ** Operations that take an operand say in their low 2 bits where it comes
@@ -47,11 +52,23 @@ enum : uint32_t {
     OP_JNZ = 8,  /* jump to the argument when acc is not 0 */
     OP_JMP = 9,  /* jump to the argument */
     OP_NMOD = 10, /* acc = n % argument, the argument not 0 */
-    OP_BINARY = 16 /* + 4 * operator + mode: acc = left op right */
+    OP_NCMP = 16,   /* + comparison - B_LT: acc = n cmp argument */
+    OP_MODCMP = 24, /* + comparison - B_LT: acc = n % (arg & 0xfff) cmp (arg >> 12) */
+    /*
+    ** + an OP_NCMP or OP_MODCMP operation: that comparison, then a jump when
+    ** acc is 0 (or not 0) to the target in the next word's high 24 bits;
+    ** otherwise on past that word.
+    */
+    OP_IF_ZERO = 64,
+    OP_IF_NOT_ZERO = 128,
+    OP_BINARY = 32 /* + 4 * operator + mode: acc = left op right */
 };
 
 /* The binary operators, in the order of their operation codes. */
 enum Binary : uint32_t { B_MUL, B_DIV, B_MOD, B_ADD, B_SUB, B_LT, B_LE, B_GT, B_GE, B_EQ, B_NE };
+
+/* Modulus and constant of OP_MODCMP: each below 2^12. */
+const uint32_t SMALL_LIMIT = 1u << 12;
 
 const uint32_t ARG_LIMIT = 1u << 24;
 
@@ -88,6 +105,7 @@ struct Compiler {
     uint32_t depth;
     uint32_t height; /* stack height where the code being written runs */
     uint32_t pool;   /* pool constants in use */
+    uint32_t label;  /* where the last jump landed */
 
     bool fail(ZoPluralStatus why, const char *at)
     {
@@ -100,6 +118,8 @@ struct Compiler {
 
     void next();
     bool emit(uint32_t op, uint32_t arg);
+    bool branch(uint32_t op, uint32_t *at);
+    void land(uint32_t at);
     bool constant(unsigned long v, uint32_t op);
     bool conditional();
     bool logical(int level);
@@ -200,10 +220,40 @@ bool Compiler::constant(unsigned long v, uint32_t op)
     return emit(op + M_POOL, i);
 }
 
-/* Point the jump at code[at] to the end of the code written so far. */
-inline void land_here(ZoPlural *out, uint32_t at)
+/*
+** A jump on acc (OP_JZ or OP_JNZ), its target word at *at for land.  After
+** a comparison of n or n % k with a constant, where no jump lands between
+** the two, the comparison jumps itself, to the target in the word after
+** it: one dispatch less, and the same number of words.  After the OP_BOOL
+** that ends an && or || chain, where again no jump lands behind it, the
+** jump takes the place of the OP_BOOL: it reads acc only for being 0 or
+** not, and the code after it, the operand of ?: or ||, or the end of the
+** || chain (its own OP_BOOL), needs nothing more.
+*/
+bool Compiler::branch(uint32_t op, uint32_t *at)
+{
+    *at = out->length;
+    if (out->length > 0 && label != out->length) {
+        uint32_t &last = out->code[out->length - 1];
+        uint32_t kind = last & 0xffu;
+        if ((kind >= OP_NCMP && kind < OP_NCMP + 6) || (kind >= OP_MODCMP && kind < OP_MODCMP + 6)) {
+            last += op == OP_JZ ? OP_IF_ZERO : OP_IF_NOT_ZERO;
+            return emit(0, 0);
+        }
+        if (last == OP_BOOL) {
+            *at = out->length - 1;
+            last = op;
+            return true;
+        }
+    }
+    return emit(op, 0);
+}
+
+/* Point the jump whose target is code[at] to the end of the code written so far. */
+void Compiler::land(uint32_t at)
 {
     out->code[at] |= out->length << 8;
+    label = out->length;
 }
 
 /* cond [? conditional : conditional], nesting to the right. */
@@ -215,8 +265,8 @@ bool Compiler::conditional()
         return false;
     if (tok == T_QUESTION) {
         next();
-        uint32_t to_else = out->length;
-        if (!emit(OP_JZ, 0) || !conditional())
+        uint32_t to_else;
+        if (!branch(OP_JZ, &to_else) || !conditional())
             return false;
         if (tok != T_COLON)
             return fail(ZO_PLURAL_SYNTAX, tok_at);
@@ -224,10 +274,10 @@ bool Compiler::conditional()
         uint32_t to_end = out->length;
         if (!emit(OP_JMP, 0))
             return false;
-        land_here(out, to_else);
+        land(to_else);
         if (!conditional())
             return false;
-        land_here(out, to_end);
+        land(to_end);
     }
     depth--;
     return true;
@@ -244,10 +294,10 @@ bool Compiler::logical(int level)
         return false;
     while (tok == op) {
         next();
-        uint32_t jump = out->length;
-        if (!emit(op == T_OR ? OP_JNZ : OP_JZ, 0) || !(level == 0 ? logical(1) : binary(0)))
+        uint32_t jump;
+        if (!branch(op == T_OR ? OP_JNZ : OP_JZ, &jump) || !(level == 0 ? logical(1) : binary(0)))
             return false;
-        land_here(out, jump);
+        land(jump);
         if (!emit(OP_BOOL, 0))
             return false;
     }
@@ -309,6 +359,22 @@ bool Compiler::binary(int level)
             out->code[start] = word(OP_NMOD, static_cast<uint32_t>(tok_value));
             next();
             continue;
+        }
+        if (leaf_operand(level) && tok == T_NUMBER && opcode >= OP_BINARY + 4 * B_LT &&
+            out->length == start + 1) {
+            /* n cmp c and n % k cmp c: one operation */
+            uint32_t left = out->code[start], cmp = (opcode - OP_BINARY) / 4 - B_LT;
+            if (left == OP_LOAD + M_N && tok_value < ARG_LIMIT) {
+                out->code[start] = word(OP_NCMP + cmp, static_cast<uint32_t>(tok_value));
+                next();
+                continue;
+            }
+            if ((left & 0xffu) == OP_NMOD && (left >> 8) < SMALL_LIMIT && tok_value < SMALL_LIMIT) {
+                uint32_t k = left >> 8, c = static_cast<uint32_t>(tok_value);
+                out->code[start] = word(OP_MODCMP + cmp, k | c << 12);
+                next();
+                continue;
+            }
         }
         if (leaf_operand(level)) {
             bool ok = tok == T_N ? emit(opcode + M_N, 0) : constant(tok_value, opcode);
@@ -451,6 +517,30 @@ extern "C" enum ZoPluralStatus zo_plural_compile(ZoPlural *out, const char *text
         break;                                                                 \
     }
 
+/*
+** The cases of a comparison of n, or of n % k, with a constant: alone, and
+** jumping on its result.
+*/
+#define PL_COMPARE(b, op)                                                      \
+    case OP_NCMP + (b) - B_LT: acc = n op arg; break;                          \
+    case OP_MODCMP + (b) - B_LT: acc = n_mod(arg & 0xfffu) op (arg >> 12); break; \
+    case OP_IF_ZERO + OP_NCMP + (b) - B_LT:                                    \
+        acc = n op arg;                                                        \
+        pc = acc ? pc + 1 : code[pc] >> 8;                                     \
+        break;                                                                 \
+    case OP_IF_ZERO + OP_MODCMP + (b) - B_LT:                                  \
+        acc = n_mod(arg & 0xfffu) op (arg >> 12);                              \
+        pc = acc ? pc + 1 : code[pc] >> 8;                                     \
+        break;                                                                 \
+    case OP_IF_NOT_ZERO + OP_NCMP + (b) - B_LT:                                \
+        acc = n op arg;                                                        \
+        pc = acc ? code[pc] >> 8 : pc + 1;                                     \
+        break;                                                                 \
+    case OP_IF_NOT_ZERO + OP_MODCMP + (b) - B_LT:                              \
+        acc = n_mod(arg & 0xfffu) op (arg >> 12);                              \
+        pc = acc ? code[pc] >> 8 : pc + 1;                                     \
+        break;
+
 extern "C" unsigned long zo_plural_eval(const ZoPlural *p, unsigned long n)
 {
     if (p->length == 0)
@@ -461,6 +551,18 @@ extern "C" unsigned long zo_plural_eval(const ZoPlural *p, unsigned long n)
     /* the last two n % k, newest first (k is never 0) */
     uint32_t mod_k[2] = {0, 0};
     unsigned long mod_v[2] = {0, 0};
+    auto n_mod = [&](uint32_t k) {
+        if (k == mod_k[0])
+            return mod_v[0];
+        if (k == mod_k[1])
+            return mod_v[1];
+        unsigned long v = n % k;
+        mod_k[1] = mod_k[0];
+        mod_v[1] = mod_v[0];
+        mod_k[0] = k;
+        mod_v[0] = v;
+        return v;
+    };
     const uint32_t *code = p->code;
     for (uint32_t pc = 0, len = p->length; pc < len;) {
         uint32_t w = code[pc++];
@@ -481,19 +583,13 @@ extern "C" unsigned long zo_plural_eval(const ZoPlural *p, unsigned long n)
                 pc = arg;
             break;
         case OP_JMP: pc = arg; break;
-        case OP_NMOD:
-            if (arg == mod_k[0]) {
-                acc = mod_v[0];
-            } else if (arg == mod_k[1]) {
-                acc = mod_v[1];
-            } else {
-                acc = n % arg;
-                mod_k[1] = mod_k[0];
-                mod_v[1] = mod_v[0];
-                mod_k[0] = arg;
-                mod_v[0] = acc;
-            }
-            break;
+        case OP_NMOD: acc = n_mod(arg); break;
+        PL_COMPARE(B_LT, <)
+        PL_COMPARE(B_LE, <=)
+        PL_COMPARE(B_GT, >)
+        PL_COMPARE(B_GE, >=)
+        PL_COMPARE(B_EQ, ==)
+        PL_COMPARE(B_NE, !=)
         PL_BINARY(B_MUL, acc = l * r)
         PL_BINARY(B_DIV, if (r == 0) return 0; acc = l / r) /* by zero: form 0 */
         PL_BINARY(B_MOD, if (r == 0) return 0; acc = l % r)

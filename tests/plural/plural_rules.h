@@ -94,6 +94,16 @@ inline const Rule kGrammar[] = {
     RULE(255, (n > 5 ? 7 : n) % 4 + (n % 10 % 3) * 10),
     RULE(255, n % 10 + n % 7 * 10 + n % 10 * 3 + n % 3 * 50 + n % 7 + n % 10 * 2 + n % 3),
     RULE(255, n % 100 % 10 + (n + 0) % 100 + 100 % (n % 9 + 1)),
+    // comparisons of n and of n % k with a constant, alone, as values and
+    // joined to the jump after them; jumps landing right behind a
+    // comparison or behind an && || chain, where no jump may be joined
+    RULE(3, n % 10 == 1 && n % 100 != 11 ? 0 : n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 10 || n % 100 >= 20) ? 1 : 2),
+    RULE(3, (n % 10 == 1 ? n == 5 : n % 10 == 2) ? 2 : 1),
+    RULE(3, (n > 3 ? 1 : n % 7 < 3) && n % 100 != 11 ? 2 : 1),
+    RULE(3, (n == 4 ? 0 : n > 2 && n % 10 <= 4) || n % 9 >= 7 ? 2 : 1),
+    RULE(3, (n ? n < 8 || n > 20 : n % 3 > 1) ? 1 : 2),
+    RULE(3, (n > 5 && n < 9) + (n < 2 || n == 7)),
+    RULE(2, n % 4095 == 4094 || n % 4096 > 4094 || n % 100 >= 4096 || n % 16777215 == 3),
     // constants: wide ones go to the pool
     RULE(2, n == 4294967295),
     RULE(2, n > 16777215),
