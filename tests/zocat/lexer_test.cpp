@@ -309,7 +309,7 @@ TEST(ZocatLexer, KeywordsTakeTheirArguments)
 TEST(ZocatLexer, KeywordSyntax)
 {
     const struct {
-        const char *spec;
+        const char *text;
         unsigned key, plural, context;
         const char *why; // null when valid
     } rows[] = {
@@ -336,15 +336,15 @@ TEST(ZocatLexer, KeywordSyntax)
     for (const auto &row : rows) {
         zocat::Keyword k;
         std::string why;
-        bool ok = zocat::parse_keyword(row.spec, &k, &why);
-        EXPECT_EQ(ok, row.why == nullptr) << row.spec << ": " << why;
+        bool ok = zocat::parse_keyword(row.text, &k, &why);
+        EXPECT_EQ(ok, row.why == nullptr) << row.text << ": " << why;
         if (ok) {
-            EXPECT_EQ(k.name, "tr") << row.spec;
-            EXPECT_EQ(k.key, row.key) << row.spec;
-            EXPECT_EQ(k.plural, row.plural) << row.spec;
-            EXPECT_EQ(k.context, row.context) << row.spec;
+            EXPECT_EQ(k.name, "tr") << row.text;
+            EXPECT_EQ(k.key, row.key) << row.text;
+            EXPECT_EQ(k.plural, row.plural) << row.text;
+            EXPECT_EQ(k.context, row.context) << row.text;
         } else {
-            EXPECT_EQ(why.rfind(row.why, 0), 0u) << row.spec << ": " << why;
+            EXPECT_EQ(why.rfind(row.why, 0), 0u) << row.text << ": " << why;
         }
     }
 }

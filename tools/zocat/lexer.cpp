@@ -734,18 +734,18 @@ bool is_identifier(const std::string &s)
     return true;
 }
 
-bool parse_keyword(const std::string &spec, Keyword *k, std::string *why)
+bool parse_keyword(const std::string &text, Keyword *k, std::string *why)
 {
-    size_t colon = spec.find(':');
+    size_t colon = text.find(':');
     Keyword kw;
-    kw.name = spec.substr(0, colon);
-    if (!is_identifier(kw.name) || spec.find("::") != std::string::npos) {
+    kw.name = text.substr(0, colon);
+    if (!is_identifier(kw.name) || text.find("::") != std::string::npos) {
         *why = "a name is a C identifier";
         return false;
     }
     if (colon != std::string::npos) {
         kw.key = 0;
-        std::string rest = spec.substr(colon + 1);
+        std::string rest = text.substr(colon + 1);
         size_t at = 0;
         for (int count = 0;; count++) {
             size_t comma = rest.find(',', at);

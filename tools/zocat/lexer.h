@@ -49,7 +49,7 @@ struct Keyword {
 ** the plural key, and one of them followed by 'c' for the context
 ** (NAME:1c,2,3).  False with the reason in *why for anything else.
 */
-bool parse_keyword(const std::string &spec, Keyword *k, std::string *why);
+bool parse_keyword(const std::string &text, Keyword *k, std::string *why);
 
 /* One call of a looked-up name whose texts are string literals. */
 struct SourceKey {
