@@ -10,6 +10,7 @@
 
 #include "catparse.h"
 #include "common.h"
+#include "po.h"
 
 namespace zocat {
 
@@ -25,6 +26,11 @@ bool read_catalogue_text(const char *path, std::string *text)
     if (!ok)
         print_file_error(path, "cannot read", errno);
     fclose(fp);
+    if (ok && !is_declared(*text) && po::looks_like_po(*text)) {
+        print_diag(stderr, false, path, 0, "error",
+                   "this looks like a PO file, not a catalogue: 'zocat import' makes a catalogue of it");
+        return false;
+    }
     return ok;
 }
 
@@ -123,6 +129,12 @@ bool read_visible_entries(const char *path, std::vector<CatEntry> *out, CatInfo 
     std::string text;
     if (!read_catalogue_text(path, &text))
         return false;
+    visible_entries(text, out, info);
+    return true;
+}
+
+void visible_entries(const std::string &text, std::vector<CatEntry> *out, CatInfo *info)
+{
     CatInfo own;
     CatInfo &in = info != nullptr ? *info : own;
     std::vector<CatEntry> all; /* every entry in order, hidden ones included */
@@ -162,7 +174,6 @@ bool read_visible_entries(const char *path, std::vector<CatEntry> *out, CatInfo 
     for (size_t i = 0; i < all.size(); i++)
         if (last[all[i].key] == i)
             out->push_back(std::move(all[i]));
-    return true;
 }
 
 } // namespace zocat

@@ -27,7 +27,10 @@ namespace zocat {
 */
 bool for_each_piece(const char *path, const std::function<void(const char *buf, size_t n)> &piece);
 
-/* The bytes of the file at path; false, after saying why on stderr, when it cannot be read. */
+/*
+** The bytes of the catalogue file at path; false, after saying why on
+** stderr, when it cannot be read or is a PO file (po::looks_like_po).
+*/
 bool read_catalogue_text(const char *path, std::string *text);
 
 /* The pieces of a plain file's text, as for_each_piece gives them. */
@@ -74,6 +77,9 @@ CatEntry decoded_entry(const ZoDeclLine &d, unsigned long line);
 ** null) gets what the file says of itself.
 */
 bool read_visible_entries(const char *path, std::vector<CatEntry> *out, CatInfo *info = nullptr);
+
+/* The same of a catalogue file's text. */
+void visible_entries(const std::string &text, std::vector<CatEntry> *out, CatInfo *info = nullptr);
 
 } // namespace zocat
 

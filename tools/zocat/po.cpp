@@ -684,6 +684,26 @@ bool read(std::string_view text, std::vector<Message> *messages, Error *err)
     return Parser(messages, err, &codec).run(text);
 }
 
+bool looks_like_po(std::string_view text)
+{
+    if (text.substr(0, 3) == "\xef\xbb\xbf")
+        text.remove_prefix(3);
+    char eol = line_end(text);
+    while (!text.empty()) {
+        size_t end = text.find(eol);
+        std::string_view s = trimmed(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (s.empty() || s.front() == '#')
+            continue;
+        for (std::string_view word : {"msgid", "msgctxt"})
+            if (s.substr(0, word.size()) == word && s.size() > word.size() &&
+                (is_blank(s[word.size()]) || s[word.size()] == '"'))
+                return s.back() == '"'; /* a keyword's string, not a line "msgid x=y" */
+        return false;
+    }
+    return false;
+}
+
 std::string header_field(std::string_view header, std::string_view name)
 {
     while (!header.empty()) {

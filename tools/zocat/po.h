@@ -106,6 +106,16 @@ struct Error {
 bool read(std::string_view text, std::vector<Message> *messages, Error *err);
 
 /*
+** Whether text is a PO file by its content, whatever its name: its first
+** line that is neither blank nor a comment is a msgid or msgctxt keyword
+** and its string (after a UTF-8 byte order mark), which no catalogue line
+** that the loader takes is: a plain line holds an "=" and a value after
+** it.  (A declared catalogue starts with its declaration: ask is_declared
+** first.)
+*/
+bool looks_like_po(std::string_view text);
+
+/*
 ** The value of header field name ("Content-Type", matched without regard
 ** to case) in a header's msgstr, white space around it trimmed; empty when
 ** there is none.

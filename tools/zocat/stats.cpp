@@ -108,12 +108,14 @@ int cmd_stats(const Args &a)
     std::string path = catalogue_path(a.pos[0], a.pos[1]);
     unsigned long entries = static_cast<unsigned long>(tabp->nSyms);
     Chains c = measure(tabp);
+    std::vector<CatEntry> visible;
+    CatInfo info;
+    if (!read_visible_entries(path.c_str(), &visible, &info))
+        return EXIT_ERROR; /* not what was loaded, or no catalogue: a PO file */
     printf("catalogue  %s\n", printable(path).c_str());
     printf("entries    %lu (%lu %s, %lu hidden by a later line)\n", entries, entries - c.hidden,
            plural(entries - c.hidden, "key", "keys"), c.hidden);
-    std::vector<CatEntry> visible;
-    CatInfo info;
-    if (read_visible_entries(path.c_str(), &visible, &info) && info.declared) {
+    if (info.declared) {
         unsigned long contexts = 0, plurals = 0;
         for (const CatEntry &e : visible) {
             contexts += e.key.find('\x04') != std::string::npos;
