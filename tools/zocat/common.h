@@ -140,7 +140,7 @@ bool read_stream(FILE *fp, std::string *text);
 /* The whole of file path ("-": standard input) into *text; on failure say why on stderr. */
 bool read_file(const char *path, std::string *text);
 
-/* The file that -o names, or null for standard output: no -o, or "-o -". */
+/* The file that -o names, or null for standard output: no -o, "-o -" or -o /dev/stdout. */
 const char *output_option(const Args &a);
 
 /*
@@ -148,9 +148,18 @@ const char *output_option(const Args &a);
 ** (output.cpp).  A device or FIFO is written through; a symbolic link is
 ** followed; a regular file is replaced whole or not at all, through a
 ** temporary file beside it that is renamed over it, and keeps its mode and
-** where possible its owner and group.  On failure says why on stderr.
+** where possible its owner and group; a link of /proc (/dev/fd/N) is
+** written through the descriptor it names.  On failure says why on stderr.
 */
 bool write_output(const char *path, const std::string &text);
+
+/*
+** Whether write_output could write to path, asked before any work: a
+** directory is refused, and a new or regular file needs a directory that
+** exists and takes a file.  On failure says why on stderr, as write_output
+** would.
+*/
+bool output_ready(const char *path);
 
 /* ---- Loading through the public interface ------------------------------ */
 

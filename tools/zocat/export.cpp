@@ -151,6 +151,8 @@ po::Message message_of(const CatEntry &e, const char *path, bool is_template, co
 int cmd_export(const Args &a)
 {
     const char *path = a.pos[0], *output = output_option(a);
+    if (!output_ready(output))
+        return EXIT_ERROR;
     bool is_template = a.has("--template");
     std::vector<CatEntry> entries;
     CatInfo info;

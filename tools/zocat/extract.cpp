@@ -238,8 +238,10 @@ int cmd_extract(const Args &a)
         }
         keywords.push_back(std::move(kw));
     }
-    const char *out = a.value("-o");
-    bool to_stdout = out == nullptr || strcmp(out, "-") == 0;
+    const char *out = output_option(a);
+    bool to_stdout = out == nullptr;
+    if (!output_ready(out))
+        return EXIT_ERROR;
     Extraction ex;
     ex.catalog = a.has("--catalog");
     ex.reports = to_stdout ? stderr : stdout;
@@ -254,7 +256,7 @@ int cmd_extract(const Args &a)
     }
     if (unreadable)
         return EXIT_ERROR; // no output from part of the sources
-    if (!write_output(to_stdout ? nullptr : out, ex.catalog ? catalogue_text(ex) : template_text(ex)))
+    if (!write_output(out, ex.catalog ? catalogue_text(ex) : template_text(ex)))
         return EXIT_ERROR;
     return ex.warnings != 0 ? EXIT_WARNINGS : EXIT_CLEAN;
 }

@@ -199,6 +199,8 @@ std::string left_out(const Imported &im, bool fuzzy)
 int cmd_import(const Args &a)
 {
     const char *path = a.pos[0], *output = output_option(a);
+    if (!output_ready(output))
+        return EXIT_ERROR;
     std::string text;
     if (!read_file(path, &text))
         return EXIT_ERROR;

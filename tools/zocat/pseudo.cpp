@@ -167,6 +167,8 @@ int cmd_pseudo(const Args &a)
     if (percent < 0)
         return usage_error("pseudo", format("option '--expand' needs a number from 0 to %lu",
                                             EXPAND_MAX));
+    if (!output_ready(output_option(a)))
+        return EXIT_ERROR;
     std::vector<SourceText> keys;
     if (!read_template(a.pos[0], &keys, stderr))
         return EXIT_ERROR;
