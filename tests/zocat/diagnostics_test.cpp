@@ -21,8 +21,8 @@ const std::string k79(79, 'k'), k100(100, 'k');
 
 const EscapeCase escape_cases[] = {
     {"plain text", "Open file", "Open file", "Open file", "\"Open file\""},
-    {"ESC, BEL, DEL and a line end", "a\x1b[31mb\x07\x7f\n", "a\\x1b[31mb\\x07\\x7f\\x0a",
-     "a\\x1b[31mb\\x07\\x7f\\x0a", "\"a\\x1b[31mb\\x07\\x7f\\x0a\""},
+    {"ESC, BEL, DEL and a line end", "a\x1b[31mb\x07\x7f\n", "a\\x1b[31mb\\x07\\x7f\\n",
+     "a\\x1b[31mb\\x07\\x7f\\n", "\"a\\x1b[31mb\\x07\\x7f\\n\""},
     {"a NUL byte", "a\0b"s, "a\\x00b", "a\\x00b", "\"a\\x00b\""},
     {"UTF-8 stays, a C1 control does not", "\xc3\x96" "ff \xc2\x9b" "2J \xe2\x82\xac",
      "\xc3\x96" "ff \\xc2\\x9b2J \xe2\x82\xac", "\xc3\x96" "ff \\xc2\\x9b2J \xe2\x82\xac",

@@ -145,8 +145,8 @@ void check_duplicate(CheckFile &fc, const ZoLine &ln)
     if (it != fc.defined.end()) {
         fc.tot->duplicates++;
         warn(fc, format("key %s defined again; this entry hides the one on line %lu",
-                        shown(ln.key, ln.keylen).c_str(), it->second));
-        note(fc, it->second, "the earlier definition of " + shown(ln.key, ln.keylen) + " is here");
+                        shown_key(key).c_str(), it->second));
+        note(fc, it->second, "the earlier definition of " + shown_key(key) + " is here");
         it->second = fc.line;
     } else {
         fc.defined.emplace(std::move(key), fc.line);

@@ -126,7 +126,7 @@ void compare_entry(Run &r, const CatEntry &e, std::vector<bool> &seen)
     if (it == r.index->end()) {
         r.n.obsolete++;
         report(r, e.line, "warning",
-               "key " + shown(e.key) + " is not in the template (obsolete or misspelt)");
+               "key " + shown_key(e.key) + " is not in the template (obsolete or misspelt)");
         return;
     }
     const SourceText &k = (*r.keys)[it->second];
@@ -214,7 +214,7 @@ bool compare_catalogue(Run &r)
         const SourceText &k = (*r.keys)[i];
         r.n.missing++;
         report(r, 0, "warning",
-               format("no entry for key %s (%s:%lu)%s", shown(k.key).c_str(), r.tmpl_path, k.line,
+               format("no entry for key %s (%s:%lu)%s", shown_key(k.key).c_str(), r.tmpl_path, k.line,
                       k.fuzzy ? ": its translation there is fuzzy, which import leaves out" : ""));
     }
     if (r.n.same > 0)

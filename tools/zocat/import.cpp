@@ -100,9 +100,7 @@ void import_one(const po::Message &m, const ImportOptions &o, const Rule &rule, 
     }
     if (m.is_header() || m.obsolete)
         return;
-    std::string key = shown(m.msgid), why, nul;
-    if (m.has_msgctxt)
-        key += " in context " + shown(m.msgctxt);
+    std::string key = shown_entry(m.has_msgctxt, m.msgctxt, m.msgid), why, nul;
     const char *kind = "warning";
     unsigned long at = m.line;
     long form;

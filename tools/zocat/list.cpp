@@ -49,11 +49,11 @@ bool print_entry(const MsgEntry *e)
             putchar('\n');
             return true;
         }
-        print_error("the entry of key " + shown(e->key) + " is not the file's");
+        print_error("the entry of key " + shown_key(e->key) + " is not the file's");
         return false;
     }
     if (!catalogue_line(e->key, e->value, &line)) {
-        print_error("the entry of key " + shown(e->key) + " cannot be written as a catalogue line");
+        print_error("the entry of key " + shown_key(e->key) + " cannot be written as a catalogue line");
         return false;
     }
     fwrite(line.data(), 1, line.size(), stdout);

@@ -128,7 +128,7 @@ std::string pseudo_catalogue(const char *path, const std::vector<SourceText> &ke
             continue;
         }
         print_diag(stderr, false, path, k.line, "warning",
-                   "key " + shown(k.key) + " left out: its pseudo-translation does not fit a line");
+                   "key " + shown_key(k.key) + " left out: its pseudo-translation does not fit a line");
         *lost = true;
     }
     return out;

@@ -135,7 +135,7 @@ int cmd_stats(const Args &a)
         return EXIT_CLEAN;
     printf("keys of the longest chain (chain %d), newest first:\n", static_cast<int>(c.at));
     for (const SymLink *lp = tabp->bucket[c.at]; lp != nullptr; lp = lp->next)
-        printf("  %s\n", shown(entry_of(lp)->key).c_str());
+        printf("  %s\n", shown_key(entry_of(lp)->key).c_str());
     if (!far_above(c.longest, mean))
         return EXIT_CLEAN;
     printf("warning: the longest chain holds %lu entries, far above the mean of %.2f; "

@@ -32,7 +32,8 @@ bool read_po(const char *path, const std::string &text, std::vector<SourceText> 
             continue;
         if (!m.fault.empty()) {
             print_diag(notes, false, path, m.fault_line, "note",
-                       format("key %s left out: %s", shown(m.msgid).c_str(), m.fault.c_str()));
+                       format("key %s left out: %s", shown_entry(m.has_msgctxt, m.msgctxt, m.msgid).c_str(),
+                              m.fault.c_str()));
             continue;
         }
         FormatUse use = m.has_flag("c-format")      ? FormatUse::yes
