@@ -102,9 +102,9 @@ TEST_F(ZocatImport, PoConstructsToCatalogueLines)
          "#, c-format\nmsgid \"%d dir\"\nmsgid_plural \"%d dirs\"\nmsgstr[0] \"%d Ordner\"\nmsgstr[1] \"%s Ordner\"\n\n"
          "#, c-format\nmsgid \"%d run\"\nmsgid_plural \"%d runs\"\nmsgstr[0] \"%d Lauf\"\nmsgstr[1] \"Laeufe\"\n",
          "", "#zolocale escapes\n#plural nplurals=2; plural=(n != 1);\none file\\|%d files=eine Datei\\|%d Dateien\n",
-         "t.po:13: error: entry of msgid \"%d dir\" left out, unsafe as a printf format (msgstr[1]): "
+         "t.po:15: error: entry of msgid \"%d dir\" left out, unsafe as a printf format (msgstr[1]): "
          "argument 1 is \"%d\" in the key but \"%s\" here\n"
-         "t.po:19: error: entry of msgid \"%d run\" left out, unsafe as a printf format (msgstr[1]): "
+         "t.po:21: error: entry of msgid \"%d run\" left out, unsafe as a printf format (msgstr[1]): "
          "argument 1 (\"%d\" in the key) is not used here\n", 1},
         {"untranslated and fuzzy entries are counted, and only that",
          header + "msgid \"A\"\nmsgstr \"\"\n\n#, fuzzy\nmsgid \"B\"\nmsgstr \"b\"\n\nmsgid \"C\"\nmsgstr \"\"\n\n"
@@ -219,10 +219,10 @@ TEST_F(ZocatImport, NoCatalogueThatCanCrashPrintf)
         // Each key once: a number before it keeps repeated ones apart.
         std::string key = std::to_string(i) + " " + p.key, value = std::to_string(i) + " " + p.value;
         if (*p.flags != '\0')
-            po += "#, "s + p.flags + "\n", line++; // the report names the msgid's line
+            po += "#, "s + p.flags + "\n", line++;
         po += "msgid " + zocat::po::quote(key) + "\nmsgstr " + zocat::po::quote(value) + "\n\n";
         if (p.error != nullptr) {
-            reports += "t.po:" + std::to_string(line) + ": error: entry of msgid \"" + key +
+            reports += "t.po:" + std::to_string(line + 1) + ": error: entry of msgid \"" + key + // msgstr's line, as msgfmt
                        "\" left out, unsafe as a printf format: " + p.error + "\n";
             any_error = true;
         } else {

@@ -124,8 +124,13 @@ void import_one(const po::Message &m, const ImportOptions &o, const Rule &rule, 
         kind = "error";
         why = "entry of " + key + " left out: its key has gettext's %<PRI...> macros, which " +
               "no catalogue can spell as the program's C library does";
-    } else if ((form = unsafe_form(m, rule, &why)) >= 0) {
+    } else if ((form = unsafe_form(m, rule, &why)) >= 0 && m.msgstr[static_cast<size_t>(form)].empty()) {
+        kind = "error"; /* an empty form uses no argument: say what it is */
+        at = m.msgstr_line;
+        why = "entry of " + key + format(" left out: its msgstr[%ld] is empty", form);
+    } else if (form >= 0) {
         kind = "error";
+        at = m.msgstr_line;
         why = "entry of " + key + " left out, unsafe as a printf format" +
               (m.has_plural ? format(" (msgstr[%ld])", form) : std::string()) + ": " + why;
     } else if (!(nul = nul_in(m)).empty()) {
