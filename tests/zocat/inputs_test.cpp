@@ -129,4 +129,32 @@ TEST_F(ZocatInputs, APoFileIsKnownByItsContent)
     }
 }
 
+// An entry larger than one arena block does not load.  import leaves it
+// out with an error naming it and writes the others, so that the catalogue
+// loads; check reports it as an error in a catalogue written by hand.
+// msgfmt, whose catalogues have no such limit, accepts the file.
+TEST_F(ZocatInputs, AnEntryTooLargeToLoadIsAnErrorAndTheOthersStay)
+{
+    const std::string big(4300000, 'x');
+    const std::string report = "error: entry of msgid \"Big\" left out: its key and value take "
+                               "4300003 bytes, more than the 4194226 that the loader holds in one "
+                               "entry\n";
+    write("big.po", header + "msgid \"Big\"\nmsgstr \"" + big + "\"\n\nmsgid \"Open\"\nmsgstr \"Auf\"\n");
+    Output r = zocat("import -o app.de big.po");
+    EXPECT_EQ(r.out, "big.po:4: " + report);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read("app.de"), "Open=Auf\n");
+    ASSERT_EQ(load("app", "de"), 0);
+    EXPECT_STREQ(zo_getsymbol("Open"), "Auf");
+    write("big.cat", "#zolocale escapes\nOpen=Auf\nMenu\\x04Big=" + big + "\n");
+    Output c = zocat("check big.cat");
+    EXPECT_EQ(c.out, "big.cat:3: error: the entry of msgctxt \"Menu\", msgid \"Big\" does not load: its "
+                     "key and value take 4300008 bytes, more than the 4194226 that the loader "
+                     "holds in one entry\nbig.cat: 2 entries, 0 skipped, 0 duplicates, 1 warning\n");
+    EXPECT_EQ(c.status, 1);
+    if (!have_program("msgfmt"))
+        GTEST_SKIP() << "msgfmt (gettext) not installed";
+    EXPECT_EQ(msgfmt("big.po").status, 0) << read(".merr");
+}
+
 } // namespace

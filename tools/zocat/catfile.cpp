@@ -71,6 +71,23 @@ bool for_each_piece(const char *path, const std::function<void(const char *buf, 
     return true;
 }
 
+size_t loaded_bytes(const CatEntry &e)
+{
+    size_t n = e.key.size() + e.forms.size() - 1;
+    for (const std::string &f : e.forms)
+        n += f.size();
+    return n;
+}
+
+std::string too_large(const CatEntry &e)
+{
+    size_t n = loaded_bytes(e);
+    if (n <= ENTRY_BYTES_MAX)
+        return "";
+    return format("its key and value take %zu bytes, more than the %zu that the loader holds "
+                  "in one entry", n, ENTRY_BYTES_MAX);
+}
+
 bool split_context(const std::string &key, std::string *context, std::string *msgid)
 {
     size_t eot = key.find('\x04');

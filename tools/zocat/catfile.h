@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "catparse.h"
+#include <zolocale/heap.h>
 
 namespace zocat {
 
@@ -45,6 +46,21 @@ struct CatEntry {
     std::string plural;             /* its msgid_plural */
     std::vector<std::string> forms; /* every form, value first; one for an entry without forms */
 };
+
+/*
+** The most bytes an entry's key and value (its forms with a NUL between
+** two) may take for the loader to hold it: one arena block less the
+** headers of the block, the entry's link, a rounding and a plural entry's
+** record, taken at their largest, on a 64-bit target.  A larger entry
+** does not load.
+*/
+constexpr size_t ENTRY_BYTES_MAX = HE_BLOCK_MAX - (24 + 16 + 8 + 20 + 2);
+
+/* The bytes of e's key and value as the loader holds them. */
+size_t loaded_bytes(const CatEntry &e);
+
+/* "its key and value take N bytes, more than ..." for an entry too large to load, or "". */
+std::string too_large(const CatEntry &e);
 
 /* The context of a lookup key: the bytes before its first 0x04, or none. */
 bool split_context(const std::string &key, std::string *context, std::string *msgid);

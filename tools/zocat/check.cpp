@@ -38,6 +38,7 @@ struct Diag {
     int piece;        /* piece of the line it is about; 0 for the whole line */
     bool note;        /* a note rather than a warning */
     std::string text;
+    bool error;       /* an error rather than a warning */
 };
 
 struct CheckFile {
@@ -55,12 +56,12 @@ struct CheckFile {
 
 void warn(CheckFile &fc, const std::string &text)
 {
-    fc.pending.push_back({fc.line, fc.pieces, false, text});
+    fc.pending.push_back({fc.line, fc.pieces, false, text, false});
 }
 
 void note(CheckFile &fc, unsigned long line, const std::string &text)
 {
-    fc.pending.push_back({line, 0, true, text});
+    fc.pending.push_back({line, 0, true, text, false});
 }
 
 /* The current line has been read: print its reports, the split first. */
@@ -71,7 +72,7 @@ void end_line(CheckFile &fc)
                           {fc.line, 0, false,
                            format("line longer than %zu bytes: read in %d pieces, "
                                   "each parsed as a line of its own",
-                                  PIECE_MAX, fc.pieces)});
+                                  PIECE_MAX, fc.pieces), false});
     for (const Diag &d : fc.pending) {
         if (!d.note)
             fc.tot->warnings++;
@@ -80,7 +81,8 @@ void end_line(CheckFile &fc)
         std::string text = d.piece != 0 && fc.split
                                ? format("piece %d of %d: ", d.piece, fc.pieces) + d.text
                                : d.text;
-        print_diag(stdout, fc.color, fc.name, d.line, d.note ? "note" : "warning", text);
+        print_diag(stdout, fc.color, fc.name, d.line, d.note ? "note" : d.error ? "error" : "warning",
+                   text);
     }
     fc.pending.clear();
     fc.pieces = 0;
@@ -223,6 +225,11 @@ void check_declared(CheckFile &fc, const std::string &text)
             ZoLine ln{e.key.data(), e.key.size(), value.data(), value.size()};
             check_utf8(fc, ln);
             check_duplicate(fc, ln);
+            std::string large = too_large(e);
+            if (!large.empty()) {
+                warn(fc, "the entry of " + shown_key(e.key) + " does not load: " + large);
+                fc.pending.back().error = true;
+            }
         } else if (kind == ZO_LINE_BAD_ESCAPE) {
             fc.tot->skipped++;
             warn(fc, format("line skipped: malformed escape %s at byte %zu",

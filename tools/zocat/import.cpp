@@ -150,6 +150,12 @@ void import_one(const po::Message &m, const ImportOptions &o, const Rule &rule, 
     e.plural = m.msgid_plural;
     e.forms = m.msgstr;
     e.value = e.forms[0];
+    std::string large = too_large(e);
+    if (!large.empty()) {
+        im->errors++;
+        im->reports.push_back({m.line, "error", "entry of " + key + " left out: " + large});
+        return;
+    }
     im->entries.push_back(std::move(e));
 }
 
