@@ -873,7 +873,7 @@ std::string write_message(const Message &m)
     for (const std::string &c : m.comments)
         r += c.empty() ? "#\n" : "# " + c + "\n";
     for (const std::string &c : m.extracted)
-        r += "#. " + c + "\n";
+        r += c.empty() ? "#.\n" : "#. " + c + "\n";
     r += reference_lines(m.references);
     for (size_t i = 0; i < m.flags.size(); i++)
         r += (i == 0 ? "#, " : ", ") + m.flags[i] + (i + 1 == m.flags.size() ? "\n" : "");
