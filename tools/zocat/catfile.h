@@ -41,7 +41,7 @@ void each_piece(const std::string &text, const std::function<void(const char *bu
 struct CatEntry {
     std::string key;    /* what lookups use: the msgid, "context\x04msgid" with a context */
     std::string value;  /* the text zo_getsymbol gives: the first form */
-    unsigned long line; /* physical line of the file, from 1 */
+    unsigned long line = 0; /* physical line of the file, from 1 */
     bool has_plural = false;        /* a declared plural key "msgid\|msgid_plural" */
     std::string plural;             /* its msgid_plural */
     std::vector<std::string> forms; /* every form, value first; one for an entry without forms */

@@ -30,7 +30,7 @@
 #include "common.h"
 #include "lexer.h"
 #include "po.h"
-#include "spelling.h"
+#include "catwrite.h"
 #include "spelling.h"
 #include "utf8.h"
 #include "cformat.h"
@@ -204,27 +204,20 @@ std::string template_text(const Extraction &ex)
 */
 std::string catalogue_text(const Extraction &ex)
 {
-    std::string t, line;
-    bool plain = true;
+    std::vector<CatEntry> entries;
     for (const Entry &e : ex.entries) {
-        if (e.has_context || e.has_plural || !catalogue_line(e.key, e.key, &line)) {
-            plain = false;
-            break;
-        }
-        t += line + "\n";
-    }
-    if (plain)
-        return t;
-    t = "#zolocale escapes\n";
-    for (const Entry &e : ex.entries) {
-        std::string key = e.has_context ? e.context + '\x04' + e.key : e.key;
-        std::vector<std::string> forms{e.key};
+        CatEntry c;
+        c.key = e.has_context ? e.context + '\x04' + e.key : e.key;
+        c.has_plural = e.has_plural;
+        c.plural = e.plural;
+        c.forms = {e.key};
         if (e.has_plural)
-            forms.push_back(e.plural);
-        if (declared_line(key, e.has_plural ? &e.plural : nullptr, forms, &line))
-            t += line + "\n";
+            c.forms.push_back(e.plural);
+        c.value = e.key;
+        c.line = 0;
+        entries.push_back(std::move(c));
     }
-    return t;
+    return zocat::catalogue_text(entries, {}).text;
 }
 
 } // namespace

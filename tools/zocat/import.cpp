@@ -32,6 +32,7 @@
 #include "po.h"
 #include "spelling.h"
 #include "catparse.h"
+#include "catwrite.h"
 #include "cformat.h"
 #include "plurals.h"
 
@@ -159,35 +160,6 @@ void import_one(const po::Message &m, const ImportOptions &o, const Rule &rule, 
     im->entries.push_back(std::move(e));
 }
 
-/* The catalogue's text of im.entries: plain lines where all are plain, else a declared file. */
-void write_catalogue(Imported *im, const std::string &rule)
-{
-    bool plain = true, plurals = false;
-    for (const CatEntry &e : im->entries) {
-        plurals = plurals || e.has_plural;
-        plain = plain && !e.has_plural && e.forms.size() == 1 &&
-                e.key.find('\x04') == std::string::npos && plain_holds(e.key, e.value);
-    }
-    im->declared = !plain;
-    std::string line;
-    if (plain) {
-        for (const CatEntry &e : im->entries) {
-            catalogue_line(e.key, e.value, &line);
-            im->catalogue += line + "\n";
-        }
-        return;
-    }
-    im->catalogue = ZO_DECLARATION "\n";
-    if (plurals && !rule.empty()) {
-        im->rule = rule;
-        im->catalogue += ZO_PLURAL_PREFIX + rule + "\n";
-    }
-    for (const CatEntry &e : im->entries) {
-        declared_line(e.key, e.has_plural ? &e.plural : nullptr, e.forms, &line);
-        im->catalogue += line + "\n";
-    }
-}
-
 /* The summary of what was left out without a report: "3 untranslated entries and 1 fuzzy entry". */
 std::string left_out(const Imported &im, bool fuzzy)
 {
@@ -279,6 +251,10 @@ Imported zocat::import_messages(const std::vector<po::Message> &messages,
     }
     for (const po::Message &m : messages)
         import_one(m, options, rule, &im);
-    write_catalogue(&im, rule_text);
+    CatalogueText cat = catalogue_text(im.entries, {"", rule_text});
+    im.catalogue = std::move(cat.text);
+    im.declared = cat.declared;
+    if (cat.has_rule)
+        im.rule = rule_text;
     return im;
 }
