@@ -141,6 +141,27 @@ CatEntry decoded_entry(const ZoDeclLine &d, unsigned long line)
     return e;
 }
 
+void read_declared(const std::string &text, const std::function<void(const DeclaredLine &)> &each)
+{
+    for_each_line(text, [&](const char *line, size_t len, unsigned long number) {
+        DeclaredLine dl;
+        dl.number = number;
+        dl.text = line;
+        dl.len = len;
+        const char *at_nul = static_cast<const char *>(memchr(line, '\0', len));
+        dl.nul = at_nul != nullptr ? static_cast<size_t>(at_nul - line) : len;
+        dl.rule = nullptr;
+        dl.rulelen = 0;
+        dl.is_rule = zo_head_line(line, len, &dl.rule, &dl.rulelen) == ZO_HEAD_PLURAL;
+        ZoDeclLine d;
+        dl.where = 0;
+        dl.kind = zo_parse_declared(line, len, &d, &dl.where);
+        if (dl.kind == ZO_LINE_ENTRY)
+            dl.entry = decoded_entry(d, number);
+        each(dl);
+    });
+}
+
 bool read_visible_entries(const char *path, std::vector<CatEntry> *out, CatInfo *info)
 {
     std::string text;
@@ -157,17 +178,14 @@ void visible_entries(const std::string &text, std::vector<CatEntry> *out, CatInf
     std::vector<CatEntry> all; /* every entry in order, hidden ones included */
     if (is_declared(text)) {
         in.declared = true;
-        for_each_line(text, [&](const char *line, size_t len, unsigned long number) {
-            const char *rule;
-            size_t rulelen;
-            if (zo_head_line(line, len, &rule, &rulelen) == ZO_HEAD_PLURAL && !in.has_rule) {
+        read_declared(text, [&](const DeclaredLine &dl) {
+            if (dl.is_rule && !in.has_rule) {
                 in.has_rule = true;
-                in.rule.assign(rule, rulelen);
-                in.rule_line = number;
+                in.rule.assign(dl.rule, dl.rulelen);
+                in.rule_line = dl.number;
             }
-            ZoDeclLine d;
-            if (zo_parse_declared(line, len, &d, nullptr) == ZO_LINE_ENTRY)
-                all.push_back(decoded_entry(d, number));
+            if (dl.kind == ZO_LINE_ENTRY)
+                all.push_back(dl.entry);
         });
     } else {
         unsigned long line = 1;

@@ -86,6 +86,23 @@ bool is_declared(const std::string &text);
 /* The entry of a parsed declared line, decoded. */
 CatEntry decoded_entry(const ZoDeclLine &d, unsigned long line);
 
+/* One line of a declared file, as the loader reads it. */
+struct DeclaredLine {
+    unsigned long number;  /* from 1 */
+    const char *text;      /* the line, its LF included when it has one */
+    size_t len;
+    size_t nul;            /* the offset of its first NUL byte, or len */
+    bool is_rule;          /* a "#plural " line: its rule text in rule, rulelen */
+    const char *rule;
+    size_t rulelen;
+    ZoLineKind kind;       /* what the loader makes of it */
+    size_t where;          /* ZO_LINE_BAD_ESCAPE: the offset of the escape */
+    CatEntry entry;        /* ZO_LINE_ENTRY: the entry, decoded */
+};
+
+/* The one reader of declared files: each line of a declared file's text, in order. */
+void read_declared(const std::string &text, const std::function<void(const DeclaredLine &)> &line);
+
 /*
 ** The entries that lookups see, in file order: of several entries with
 ** one key only the last, which hides the others.  False when the file

@@ -192,12 +192,13 @@ void check_piece(CheckFile &fc, const char *buf, size_t n)
 void check_declared(CheckFile &fc, const std::string &text)
 {
     unsigned long rule_line = 0;
-    for_each_line(text, [&](const char *line, size_t len, unsigned long number) {
+    read_declared(text, [&](const DeclaredLine &dl) {
+        unsigned long number = dl.number;
+        const char *line = dl.text, *rule = dl.rule;
+        size_t rulelen = dl.rulelen, where = dl.where, nul = dl.nul, len = dl.len;
         fc.line = number;
         fc.pieces = 1;
-        const char *rule;
-        size_t rulelen, where = 0;
-        if (zo_head_line(line, len, &rule, &rulelen) == ZO_HEAD_PLURAL) {
+        if (dl.is_rule) {
             if (rule_line != 0) {
                 warn(fc, format("a second #plural line, which is a comment: the rule of line %lu "
                                 "counts", rule_line));
@@ -209,16 +210,13 @@ void check_declared(CheckFile &fc, const std::string &text)
                                  "): lookups pick forms by n != 1");
             }
         }
-        const char *at_nul = static_cast<const char *>(memchr(line, '\0', len));
-        size_t nul = at_nul != nullptr ? static_cast<size_t>(at_nul - line) : len;
         if (nul < len)
             warn(fc, format("NUL byte after %zu %s cuts the line short; the rest of it is ignored",
                             nul, plural(nul, "byte", "bytes")));
-        ZoDeclLine d;
-        ZoLineKind kind = zo_parse_declared(line, len, &d, &where);
+        ZoLineKind kind = dl.kind;
         if (kind == ZO_LINE_ENTRY) {
             fc.tot->entries++;
-            CatEntry e = decoded_entry(d, number);
+            const CatEntry &e = dl.entry;
             std::string value;
             for (size_t j = 0; j < e.forms.size(); j++)
                 value += (j == 0 ? "" : "|") + e.forms[j];
