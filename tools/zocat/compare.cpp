@@ -36,7 +36,7 @@
 #include "commands.h"
 #include "common.h"
 #include "plurals.h"
-#include "pseudo.h"
+#include "margins.h"
 #include "template.h"
 
 using namespace zocat;

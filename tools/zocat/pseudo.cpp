@@ -15,6 +15,7 @@
 #include "catparse.h"
 #include "catwrite.h"
 #include "commands.h"
+#include "margins.h"
 #include "common.h"
 #include "spelling.h"
 #include "template.h"
@@ -62,16 +63,6 @@ void replace_letters(const std::string &s, size_t b, size_t e, std::string &out)
 }
 
 } // namespace
-
-Margins margins(const std::string &text)
-{
-    size_t lead = 0, trail = text.size();
-    while (lead < trail && zo_is_space(static_cast<unsigned char>(text[lead])))
-        lead++;
-    while (trail > lead && zo_is_space(static_cast<unsigned char>(text[trail - 1])))
-        trail--;
-    return {lead, trail};
-}
 
 std::string pseudo_text(const std::string &text, unsigned percent)
 {
