@@ -16,7 +16,9 @@
 ** printf: a translation whose directives do not fit its key's is an
 ** error and left out, as is a text with bytes not valid in the file's
 ** charset.  A text with a NUL byte, which no catalogue line holds, is an
-** error with its line, and left out.  A PO syntax error stops the command
+** error with its line, and left out, as is an entry too large for the
+** loader (catfile.h); the PO reader refuses a msgctxt or msgid holding
+** 0x04 and one that its charset would spell otherwise than the program.  A PO syntax error stops the command
 ** with its line, before anything is written.
 */
 #include <stdio.h>
@@ -218,7 +220,9 @@ const Usage import_usage = {
     "makes printf read what its key's call does not pass (when the key is a\n"
     "printf format; any that does not fit, when the entry says c-format),\n"
     "and texts with bytes not valid in the PO file's charset, which is\n"
-    "converted to UTF-8, and texts with a NUL byte.  Contexts, plural forms\n"
+    "converted to UTF-8 (msgids of ASCII bytes kept as they are), texts with\n"
+    "a NUL byte, a msgctxt or msgid with the byte 0x04, and entries too large\n"
+    "for the loader; the others are written.  Contexts, plural forms\n"
     "(with the header's Plural-Forms) and texts a plain line cannot hold make\n"
     "a declared catalogue (first line #zolocale escapes).  A syntax error is\n"
     "reported with its line, and then nothing is written.\n"
