@@ -26,12 +26,13 @@ CatalogueText catalogue_text(const std::vector<CatEntry> &entries, const Catalog
         plurals = plurals || e.has_plural;
         plain = plain && plain_entry(e);
     }
+    plain = plain && !head.declared;
     out.declared = !plain;
     if (plain) {
         out.text = head.comment;
     } else {
         out.text = ZO_DECLARATION "\n" + head.comment;
-        out.has_rule = plurals && !head.rule.empty();
+        out.has_rule = (plurals || head.declared) && !head.rule.empty();
         if (out.has_rule)
             out.text += ZO_PLURAL_PREFIX + head.rule + "\n";
     }

@@ -21,52 +21,16 @@
 #include "common.h"
 #include "catfile.h"
 #include "catparse.h"
-#include "spelling.h"
+#include "catwrite.h"
 
 using namespace zocat;
 
 namespace {
 
-/* The file's own reading of a declared catalogue: its entries by key. */
-const std::unordered_map<std::string, CatEntry> *declared_entries = nullptr;
-
 /* Hidden by a later entry of its key: loading the listing would not give it. */
 bool hidden(const MsgEntry *e)
 {
     return zo_getsymbol(e->key) != e->value;
-}
-
-/* Print one entry as a catalogue line; false when it has none. */
-bool print_entry(const MsgEntry *e)
-{
-    std::string line;
-    if (declared_entries != nullptr) {
-        auto it = declared_entries->find(e->key);
-        if (it != declared_entries->end() &&
-            declared_line(it->second.key, it->second.has_plural ? &it->second.plural : nullptr,
-                          it->second.forms, &line)) {
-            fwrite(line.data(), 1, line.size(), stdout);
-            putchar('\n');
-            return true;
-        }
-        print_error("the entry of key " + shown_key(e->key) + " is not the file's");
-        return false;
-    }
-    if (!catalogue_line(e->key, e->value, &line)) {
-        print_error("the entry of key " + shown_key(e->key) + " cannot be written as a catalogue line");
-        return false;
-    }
-    fwrite(line.data(), 1, line.size(), stdout);
-    putchar('\n');
-    return true;
-}
-
-int list_entry(void *isym, uintptr_t user)
-{
-    const MsgEntry *e = static_cast<const MsgEntry *>(isym);
-    if (!hidden(e) && !print_entry(e))
-        *reinterpret_cast<bool *>(user) = true;
-    return 0;
 }
 
 int collect_entry(void *isym, uintptr_t user)
@@ -77,22 +41,19 @@ int collect_entry(void *isym, uintptr_t user)
     return 0;
 }
 
-/* The visible entries in byte order of their keys; false when there is no memory for them. */
-bool list_sorted(bool *failed)
+/* The visible entries of the loaded table, in table order or sorted by key; false without memory. */
+bool visible(bool sorted, std::vector<const MsgEntry *> *entries)
 {
-    std::vector<const MsgEntry *> entries;
     try {
-        entries.reserve(static_cast<size_t>(gbZOLocale.table->nSyms));
+        entries->reserve(static_cast<size_t>(gbZOLocale.table->nSyms));
+        hsPtab(gbZOLocale.table, collect_entry, reinterpret_cast<uintptr_t>(entries), nullptr);
     } catch (const std::bad_alloc &) {
         return false;
     }
-    hsPtab(gbZOLocale.table, collect_entry, reinterpret_cast<uintptr_t>(&entries), nullptr);
-    std::sort(entries.begin(), entries.end(), [](const MsgEntry *x, const MsgEntry *y) {
-        return strcmp(x->key, y->key) < 0; /* a key is visible once: no two are equal */
-    });
-    for (const MsgEntry *e : entries)
-        if (!print_entry(e))
-            *failed = true;
+    if (sorted)
+        std::sort(entries->begin(), entries->end(), [](const MsgEntry *x, const MsgEntry *y) {
+            return strcmp(x->key, y->key) < 0; /* a key is visible once: no two are equal */
+        });
     return true;
 }
 
@@ -103,27 +64,46 @@ int cmd_list(const Args &a)
     if (!load(a.value("-d"), a.pos[0], a.pos[1]))
         return EXIT_ERROR;
     bool failed = false;
-    std::vector<CatEntry> entries;
+    std::vector<CatEntry> file_entries;
     CatInfo info;
-    std::unordered_map<std::string, CatEntry> by_key;
     std::string path = catalogue_path(a.pos[0], a.pos[1]);
-    if (!read_visible_entries(path.c_str(), &entries, &info))
+    if (!read_visible_entries(path.c_str(), &file_entries, &info))
         return EXIT_ERROR;
-    if (info.declared) {
-        for (CatEntry &e : entries)
-            by_key.emplace(e.key, std::move(e));
-        declared_entries = &by_key;
-        fputs(ZO_DECLARATION "\n", stdout);
-        if (info.has_rule)
-            printf("%s%s\n", ZO_PLURAL_PREFIX, info.rule.c_str());
-    }
-    if (!a.has("--sorted")) {
-        hsPtab(gbZOLocale.table, list_entry, reinterpret_cast<uintptr_t>(&failed), nullptr);
-    } else if (!list_sorted(&failed)) {
-        print_error("out of memory for the sorted listing");
+    std::unordered_map<std::string, CatEntry> by_key; /* a declared file's own reading */
+    for (CatEntry &e : file_entries)
+        by_key.emplace(e.key, std::move(e));
+    std::vector<const MsgEntry *> loaded;
+    if (!visible(a.has("--sorted"), &loaded)) {
+        print_error("out of memory for the listing");
         return EXIT_ERROR;
     }
-    return failed ? EXIT_WARNINGS : EXIT_CLEAN;
+    std::vector<CatEntry> entries;
+    for (const MsgEntry *e : loaded) {
+        auto it = by_key.find(e->key);
+        if (info.declared && it == by_key.end()) {
+            print_error("the entry of key " + shown_key(e->key) + " is not the file's");
+            failed = true;
+            continue;
+        }
+        CatEntry c;
+        if (info.declared) {
+            c = it->second; /* its plural key and forms, which the table does not keep */
+        } else {
+            c.key = e->key;
+            c.value = e->value;
+            c.forms = {c.value};
+        }
+        entries.push_back(std::move(c));
+    }
+    CatalogueHead head;
+    head.declared = info.declared;
+    head.rule = info.has_rule ? info.rule : "";
+    CatalogueText cat = catalogue_text(entries, head);
+    fwrite(cat.text.data(), 1, cat.text.size(), stdout);
+    for (size_t i : cat.lost)
+        print_error("the entry of key " + shown_key(entries[i].key) +
+                    " cannot be written as a catalogue line");
+    return failed || !cat.lost.empty() ? EXIT_WARNINGS : EXIT_CLEAN;
 }
 
 const Usage list_usage = {
