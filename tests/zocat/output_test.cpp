@@ -294,6 +294,38 @@ TEST_F(ZocatOutput, DescriptorsAreWrittenThroughAsTheyStand)
     EXPECT_EQ(bad.status, 2);
 }
 
+// Another process's descriptor, named by /proc/PID/fd/N, is opened through
+// the link: appending where that descriptor appends, else from the start.
+TEST_F(ZocatOutput, AnotherProcesssDescriptorIsOpenedThroughItsLink)
+{
+    for (bool append : {true, false}) {
+        write("log", "old text, longer than the catalogue\n");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t holder = fork();
+        ASSERT_GE(holder, 0);
+        if (holder == 0) { // holds the log open as descriptor 7 until its pipe closes
+            int fd = open((dir + "/log").c_str(), O_WRONLY | (append ? O_APPEND : 0));
+            if (fd < 0 || dup2(fd, 7) < 0)
+                _exit(1);
+            close(fds[1]);
+            char c;
+            (void)!::read(fds[0], &c, 1);
+            _exit(0);
+        }
+        close(fds[0]);
+        std::string link = "/proc/" + std::to_string(holder) + "/fd/7";
+        for (int i = 0; i < 500 && !fs::is_symlink(link); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Output r = import_to(link);
+        close(fds[1]);
+        waitpid(holder, nullptr, 0);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read("log"), append ? "old text, longer than the catalogue\n" + catalogue : catalogue)
+            << (append ? "appending" : "not appending");
+    }
+}
+
 // The output's place is checked before any work: no report comes first.
 TEST_F(ZocatOutput, AMissingDirectoryFailsBeforeAnyWork)
 {

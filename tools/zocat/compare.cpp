@@ -36,6 +36,7 @@
 #include "commands.h"
 #include "common.h"
 #include "plurals.h"
+#include "po.h"
 #include "margins.h"
 #include "template.h"
 
@@ -160,28 +161,16 @@ void summary(const Run &r)
            plural(r.n.format_errors, "error", "errors"));
 }
 
-/*
-** Whether the file at path is a PO file or template rather than a
-** catalogue: its first line that is neither blank nor a comment starts
-** with the keyword msgid or msgctxt.
-*/
+/* Whether the file at path is a PO file or template rather than a catalogue (po::looks_like_po). */
 bool looks_like_po(const char *path)
 {
     FILE *fp = fopen(path, "rb");
     if (fp == nullptr)
         return false; /* reading the catalogue says why */
-    char line[256];
-    bool po = false;
-    while (fgets(line, sizeof line, fp) != nullptr) {
-        const char *p = line + strspn(line, " \t\r\n");
-        if (*p == '\0' || *p == '#')
-            continue;
-        size_t word = strncmp(p, "msgid", 5) == 0 ? 5 : strncmp(p, "msgctxt", 7) == 0 ? 7 : 0;
-        po = word != 0 && (p[word] == ' ' || p[word] == '\t' || p[word] == '"');
-        break;
-    }
+    std::string text;
+    bool read = read_stream(fp, &text);
     fclose(fp);
-    return po;
+    return read && !is_declared(text) && po::looks_like_po(text);
 }
 
 /* The hint for a PO file given where a catalogue belongs. */
