@@ -199,6 +199,85 @@ TEST_F(ZocatExtract, PluralsAndContextsAsXgettext)
     EXPECT_EQ(by_id(ours.out).size(), 16u);
 }
 
+// --add-comments[=TAG] and -c[TAG]: the comments before a call, as #.
+// lines.  A comment counts when only blank lines or the code before it on
+// its line stand between it and the key; a line of other code after it
+// drops it.  With a tag, the comment lines from the tag on.  Where xgettext
+// is installed, it writes the same #. lines for the same sources.
+TEST_F(ZocatExtract, TranslatorsCommentsAsXgettextTakesThem)
+{
+    const std::string src =
+        "/* TRANSLATORS: the greeting\n * on two lines */\nzo_getsymbol(\"Hello\");\n"
+        "// TRANSLATORS: one\n// and two\nzo_getsymbol(\"Bye\");\n"
+        "/* not tagged */\nzo_getsymbol(\"Plain\");\n"
+        "int x; /* TRANSLATORS: after code, then a blank line */\n\nzo_getsymbol(\"Far\");\n"
+        "zo_getsymbol(\"Same\"); /* TRANSLATORS: after */\n"
+        "/* TRANSLATORS: before */ zo_getsymbol(\"Inline\");\n"
+        "/* TRANSLATORS: dropped by the line of code after it */\nfoo();\nzo_getsymbol(\"Other\");\n"
+        "/* TRANSLATORS: the call's line is code */\nzo_getsymbol(\n  \"Split\");\n"
+        "/* note: TRANSLATORS: from the tag on */\nzo_getsymbol(\"Mid\");\n"
+        "/* TRANSLATORS: para one\n\n   para two */\nzo_getsymbol(\"Para\");\n"
+        "/* TRANSLATORS: use one */\nzo_getsymbol(\"Dup\");\n"
+        "/* TRANSLATORS: use two */\nzo_getsymbol(\"Dup\");\n"
+        "zo_ngetsymbol(/* TRANSLATORS: in the call */ \"file\", \"files\", n);\n";
+    write("c.c", src);
+    static const struct {
+        const char *option;
+        std::map<std::string, std::vector<std::string>> notes; // by msgid; the others have none
+    } cases[] = {
+        {"--add-comments=TRANSLATORS:",
+         {{"Hello", {"TRANSLATORS: the greeting", "* on two lines"}},
+          {"Bye", {"TRANSLATORS: one", "and two"}},
+          {"Far", {"TRANSLATORS: after code, then a blank line"}},
+          {"Inline", {"TRANSLATORS: after", "TRANSLATORS: before"}},
+          {"Mid", {"TRANSLATORS: from the tag on"}},
+          {"Para", {"TRANSLATORS: para one", "", "para two"}},
+          {"Dup", {"TRANSLATORS: use one", "TRANSLATORS: use two"}},
+          {"file", {"TRANSLATORS: in the call"}}}},
+        {"-c",
+         {{"Hello", {"TRANSLATORS: the greeting", "* on two lines"}},
+          {"Bye", {"TRANSLATORS: one", "and two"}},
+          {"Plain", {"not tagged"}},
+          {"Far", {"TRANSLATORS: after code, then a blank line"}},
+          {"Inline", {"TRANSLATORS: after", "TRANSLATORS: before"}},
+          {"Mid", {"note: TRANSLATORS: from the tag on"}},
+          {"Para", {"TRANSLATORS: para one", "", "para two"}},
+          {"Dup", {"TRANSLATORS: use one", "TRANSLATORS: use two"}},
+          {"file", {"TRANSLATORS: in the call"}}}},
+    };
+    bool judge = have_program("xgettext");
+    for (const auto &c : cases) {
+        Output r = extract(std::string(c.option) + " c.c");
+        EXPECT_EQ(r.status, 0) << c.option << ": " << r.err;
+        std::vector<zocat::po::Message> msgs;
+        zocat::po::Error err;
+        ASSERT_TRUE(zocat::po::read(r.out, &msgs, &err)) << err.text;
+        std::map<std::string, std::vector<std::string>> got;
+        for (const auto &m : msgs)
+            if (!m.is_header() && !m.extracted.empty())
+                got[m.msgid] = m.extracted;
+        EXPECT_EQ(got, c.notes) << c.option;
+        EXPECT_NE(r.out.find("\n#.\n#. para two\n"), std::string::npos) << "a blank line is \"#.\"";
+        if (!judge)
+            continue;
+        Output x = run_in(dir, "(xgettext -k -kzo_getsymbol -kzo_ngetsymbol:1,2 "s + c.option +
+                                   " -o - c.c | grep '^#[.]')", dir + "/.xerr");
+        std::string ours;
+        for (size_t at = 0; at < r.out.size();) {
+            size_t lf = r.out.find('\n', at);
+            std::string line = r.out.substr(at, lf - at + 1);
+            if (line.compare(0, 2, "#.") == 0)
+                ours += line;
+            at = lf + 1;
+        }
+        EXPECT_EQ(ours, x.out) << c.option << ": " << read(".xerr");
+    }
+    Output plain = extract("c.c");
+    EXPECT_EQ(plain.out.find("#."), std::string::npos); // none without the option
+    if (!judge)
+        GTEST_SKIP() << "xgettext is not installed: zocat's notes checked alone";
+}
+
 // The catalogue of key=key lines loads back through the library as every
 // key translating to itself, however much quoting a key needs.
 TEST_F(ZocatExtract, CatalogueLoadsBackToItsKeys)

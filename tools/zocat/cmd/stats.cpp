@@ -108,12 +108,14 @@ int cmd_stats(const Args &a)
     std::string path = catalogue_path(a.pos[0], a.pos[1]);
     unsigned long entries = static_cast<unsigned long>(tabp->nSyms);
     Chains c = measure(tabp);
+    std::vector<CatEntry> visible;
+    CatInfo info;
+    if (!read_visible_entries(path.c_str(), &visible, &info))
+        return EXIT_ERROR; /* not what was loaded, or no catalogue: a PO file */
     printf("catalogue  %s\n", printable(path).c_str());
     printf("entries    %lu (%lu %s, %lu hidden by a later line)\n", entries, entries - c.hidden,
            plural(entries - c.hidden, "key", "keys"), c.hidden);
-    std::vector<CatEntry> visible;
-    CatInfo info;
-    if (read_visible_entries(path.c_str(), &visible, &info) && info.declared) {
+    if (info.declared) {
         unsigned long contexts = 0, plurals = 0;
         for (const CatEntry &e : visible) {
             contexts += e.key.find('\x04') != std::string::npos;
@@ -133,7 +135,7 @@ int cmd_stats(const Args &a)
         return EXIT_CLEAN;
     printf("keys of the longest chain (chain %d), newest first:\n", static_cast<int>(c.at));
     for (const SymLink *lp = tabp->bucket[c.at]; lp != nullptr; lp = lp->next)
-        printf("  %s\n", shown(entry_of(lp)->key).c_str());
+        printf("  %s\n", shown_key(entry_of(lp)->key).c_str());
     if (!far_above(c.longest, mean))
         return EXIT_CLEAN;
     printf("warning: the longest chain holds %lu entries, far above the mean of %.2f; "

@@ -24,6 +24,14 @@
 ** are forwarded (#define _(s) zo_getsymbol(s)), and except where the
 ** argument looks like a parameter declaration (const char *tr(const char
 ** *s)): neither of those is a look-up.
+**
+** The comments before a key are its translators' notes, as xgettext takes
+** them: comments pile up until a line ends that has code after the last
+** of them, and a key gets the pile that stands when its first string
+** literal is read.  So a comment on the lines just before the call, or
+** before it on its line, or after the code of a line before (blank lines
+** between count for nothing), is the key's; one followed by a line of
+** other code is not.
 */
 #ifndef ZOCAT_LEXER_H
 #define ZOCAT_LEXER_H
@@ -59,6 +67,10 @@ struct SourceKey {
     bool has_plural = false, has_context = false;
     std::string plural;   // the plural key, when has_plural
     std::string context;  // the context, when has_context
+    // The comments before the key, as xgettext's --add-comments attaches
+    // them: each line of each comment, trimmed, in order (comment_lines).
+    std::vector<std::string> comments;
+    size_t token = 0;     // the key's first piece among the tokens of the text
 };
 
 /* Something the lexer found wrong or doubtful, at a line of the text. */

@@ -16,7 +16,9 @@
 ** printf: a translation whose directives do not fit its key's is an
 ** error and left out, as is a text with bytes not valid in the file's
 ** charset.  A text with a NUL byte, which no catalogue line holds, is an
-** error with its line, and left out.  A PO syntax error stops the command
+** error with its line, and left out, as is an entry too large for the
+** loader (catfile.h); the PO reader refuses a msgctxt or msgid holding
+** 0x04 and one that its charset would spell otherwise than the program.  A PO syntax error stops the command
 ** with its line, before anything is written.
 */
 #include <stdio.h>
@@ -32,6 +34,7 @@
 #include "po.h"
 #include "spelling.h"
 #include "catparse.h"
+#include "catwrite.h"
 #include "cformat.h"
 #include "plurals.h"
 
@@ -100,9 +103,7 @@ void import_one(const po::Message &m, const ImportOptions &o, const Rule &rule, 
     }
     if (m.is_header() || m.obsolete)
         return;
-    std::string key = shown(m.msgid), why, nul;
-    if (m.has_msgctxt)
-        key += " in context " + shown(m.msgctxt);
+    std::string key = shown_entry(m.has_msgctxt, m.msgctxt, m.msgid), why, nul;
     const char *kind = "warning";
     unsigned long at = m.line;
     long form;
@@ -126,8 +127,13 @@ void import_one(const po::Message &m, const ImportOptions &o, const Rule &rule, 
         kind = "error";
         why = "entry of " + key + " left out: its key has gettext's %<PRI...> macros, which " +
               "no catalogue can spell as the program's C library does";
-    } else if ((form = unsafe_form(m, rule, &why)) >= 0) {
+    } else if ((form = unsafe_form(m, rule, &why)) >= 0 && m.msgstr[static_cast<size_t>(form)].empty()) {
+        kind = "error"; /* an empty form uses no argument: say what it is */
+        at = m.msgstr_line;
+        why = "entry of " + key + format(" left out: its msgstr[%ld] is empty", form);
+    } else if (form >= 0) {
         kind = "error";
+        at = m.msgstr_line;
         why = "entry of " + key + " left out, unsafe as a printf format" +
               (m.has_plural ? format(" (msgstr[%ld])", form) : std::string()) + ": " + why;
     } else if (!(nul = nul_in(m)).empty()) {
@@ -147,36 +153,13 @@ void import_one(const po::Message &m, const ImportOptions &o, const Rule &rule, 
     e.plural = m.msgid_plural;
     e.forms = m.msgstr;
     e.value = e.forms[0];
-    im->entries.push_back(std::move(e));
-}
-
-/* The catalogue's text of im.entries: plain lines where all are plain, else a declared file. */
-void write_catalogue(Imported *im, const std::string &rule)
-{
-    bool plain = true, plurals = false;
-    for (const CatEntry &e : im->entries) {
-        plurals = plurals || e.has_plural;
-        plain = plain && !e.has_plural && e.forms.size() == 1 &&
-                e.key.find('\x04') == std::string::npos && plain_holds(e.key, e.value);
-    }
-    im->declared = !plain;
-    std::string line;
-    if (plain) {
-        for (const CatEntry &e : im->entries) {
-            catalogue_line(e.key, e.value, &line);
-            im->catalogue += line + "\n";
-        }
+    std::string large = too_large(e);
+    if (!large.empty()) {
+        im->errors++;
+        im->reports.push_back({m.line, "error", "entry of " + key + " left out: " + large});
         return;
     }
-    im->catalogue = ZO_DECLARATION "\n";
-    if (plurals && !rule.empty()) {
-        im->rule = rule;
-        im->catalogue += ZO_PLURAL_PREFIX + rule + "\n";
-    }
-    for (const CatEntry &e : im->entries) {
-        declared_line(e.key, e.has_plural ? &e.plural : nullptr, e.forms, &line);
-        im->catalogue += line + "\n";
-    }
+    im->entries.push_back(std::move(e));
 }
 
 /* The summary of what was left out without a report: "3 untranslated entries and 1 fuzzy entry". */
@@ -199,6 +182,8 @@ std::string left_out(const Imported &im, bool fuzzy)
 int cmd_import(const Args &a)
 {
     const char *path = a.pos[0], *output = output_option(a);
+    if (!output_ready(output))
+        return EXIT_ERROR;
     std::string text;
     if (!read_file(path, &text))
         return EXIT_ERROR;
@@ -235,7 +220,9 @@ const Usage import_usage = {
     "makes printf read what its key's call does not pass (when the key is a\n"
     "printf format; any that does not fit, when the entry says c-format),\n"
     "and texts with bytes not valid in the PO file's charset, which is\n"
-    "converted to UTF-8, and texts with a NUL byte.  Contexts, plural forms\n"
+    "converted to UTF-8 (msgids of ASCII bytes kept as they are), texts with\n"
+    "a NUL byte, a msgctxt or msgid with the byte 0x04, and entries too large\n"
+    "for the loader; the others are written.  Contexts, plural forms\n"
     "(with the header's Plural-Forms) and texts a plain line cannot hold make\n"
     "a declared catalogue (first line #zolocale escapes).  A syntax error is\n"
     "reported with its line, and then nothing is written.\n"
@@ -268,6 +255,10 @@ Imported zocat::import_messages(const std::vector<po::Message> &messages,
     }
     for (const po::Message &m : messages)
         import_one(m, options, rule, &im);
-    write_catalogue(&im, rule_text);
+    CatalogueText cat = catalogue_text(im.entries, {"", rule_text});
+    im.catalogue = std::move(cat.text);
+    im.declared = cat.declared;
+    if (cat.has_rule)
+        im.rule = rule_text;
     return im;
 }

@@ -29,8 +29,14 @@
 ** value.  They give bytes of the file's charset: the reader decodes them
 ** first and then gives every text in UTF-8, converted with iconv from
 ** another charset, or checked when the file is in UTF-8 (or declares no
-** charset) or ASCII.  A text whose bytes are not valid in the charset is
-** no syntax error: its entry is read with a fault (see Message), while a
+** charset) or ASCII.  The texts a program spells (msgctxt, msgid and
+** msgid_plural) are the program's bytes: one made of ASCII bytes only is
+** taken byte for byte, not converted, as a charset such as Shift_JIS
+** would read '\\' and '~' as the yen sign and the overline; one with other
+** bytes whose conversion would change such an ASCII byte is refused (a
+** fault, below), since no program spells it so.  A text whose bytes are
+** not valid in the charset is no syntax error: its entry is read with a
+** fault (see Message), while a
 ** comment that is not valid is kept as it is.  Any other escape, an
 ** unterminated string or keywords out of order are syntax errors; the
 ** reader stops at the first and gives its line.  Lines end with LF (CRs
@@ -54,6 +60,7 @@ namespace zocat::po {
 /* One entry of a PO file, its texts unescaped and in UTF-8. */
 struct Message {
     unsigned long line = 0;               /* line of its msgid keyword, from 1 */
+    unsigned long msgstr_line = 0;        /* line of its msgstr (or msgstr[0]) keyword */
     std::vector<std::string> comments;    /* "# " translator comments, without the "# " */
     std::vector<std::string> extracted;   /* "#." comments, without the "#. " */
     std::vector<std::string> references;  /* "#:" places, one "file:line" each */
@@ -66,7 +73,13 @@ struct Message {
     std::string msgid_plural;
     std::vector<std::string> msgstr;      /* msgstr, or the forms msgstr[0], [1], ... */
     bool obsolete = false;                /* written with "#~" */
-    /* Why a text of it is not valid in the file's charset ("" when all are), and the line. */
+    /*
+    ** Why a text of it cannot be taken ("" when all can), and the line: bytes
+    ** not valid in the file's charset, the byte 0x04 (which lookups take for
+    ** the end of a context) in msgctxt or msgid, or a msgid that the
+    ** conversion from the file's charset would spell otherwise than the
+    ** program does.
+    */
     std::string fault;
     unsigned long fault_line = 0;
 
@@ -91,6 +104,16 @@ struct Error {
 ** *messages unspecified) on the first error.
 */
 bool read(std::string_view text, std::vector<Message> *messages, Error *err);
+
+/*
+** Whether text is a PO file by its content, whatever its name: its first
+** line that is neither blank nor a comment is a msgid or msgctxt keyword
+** and its string (after a UTF-8 byte order mark), which no catalogue line
+** that the loader takes is: a plain line holds an "=" and a value after
+** it.  (A declared catalogue starts with its declaration: ask is_declared
+** first.)
+*/
+bool looks_like_po(std::string_view text);
 
 /*
 ** The value of header field name ("Content-Type", matched without regard

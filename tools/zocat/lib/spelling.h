@@ -2,8 +2,8 @@
 /*
 ** How a key or a value is spelt in a catalogue line: bare, or in single or
 ** double quotes (the plain format has no escapes); and the escaped lines
-** of declared catalogues, for what a plain line cannot hold.  The tool's writers (list,
-** import, extract --catalog, pseudo) take their lines from here: a line
+** of declared catalogues, for what a plain line cannot hold.  The tool's
+** catalogue writer (catwrite.h) takes its lines from here: a line
 ** that the library's loader reads back as exactly that key and value, the
 ** spellings that zocat check has nothing to say about preferred, and the
 ** whole line within one read of the loader.

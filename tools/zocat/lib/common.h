@@ -39,14 +39,15 @@ std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 /*
 ** Texts in messages.  No message copies input raw: each byte that a
 ** terminal would not show as text (control bytes, C1 controls as UTF-8,
-** bytes that are not UTF-8) is written \xHH, as "\x1b" for ESC, and a text
+** bytes that are not UTF-8) is written \xHH, as "\x1b" for ESC, but a
+** line feed and a tab \n and \t, as a PO file writes them, and a text
 ** echoed from the input is cut after ECHO_MAX characters, with "...".
 ** print_diag, print_error and usage_error make their whole message
 ** printable.
 */
 constexpr size_t ECHO_MAX = 80;
 
-/* s with every byte that is not printable as \xHH. */
+/* s with every byte that is not printable as \xHH, a line feed and a tab as \n and \t. */
 std::string printable(std::string_view s);
 
 /* An echoed text: printable, cut after ECHO_MAX characters ("..." then follows). */
@@ -56,6 +57,12 @@ std::string echoed(std::string_view s);
 std::string shown(const char *s, size_t n);
 std::string shown(const char *s);
 inline std::string shown(const std::string &s) { return shown(s.data(), s.size()); }
+
+/* An entry in a PO file's terms: msgctxt "Menu", msgid "Quit"; msgid "Quit" without a context. */
+std::string shown_entry(bool has_msgctxt, const std::string &msgctxt, const std::string &msgid);
+
+/* A lookup key: "Quit", or with a context (before its 0x04) msgctxt "Menu", msgid "Quit". */
+std::string shown_key(const std::string &key);
 
 /* "zocat: TEXT" on standard error, TEXT made printable. */
 void print_error(const std::string &text);
@@ -140,7 +147,7 @@ bool read_stream(FILE *fp, std::string *text);
 /* The whole of file path ("-": standard input) into *text; on failure say why on stderr. */
 bool read_file(const char *path, std::string *text);
 
-/* The file that -o names, or null for standard output: no -o, or "-o -". */
+/* The file that -o names, or null for standard output: no -o, "-o -" or -o /dev/stdout. */
 const char *output_option(const Args &a);
 
 /*
@@ -148,9 +155,18 @@ const char *output_option(const Args &a);
 ** (output.cpp).  A device or FIFO is written through; a symbolic link is
 ** followed; a regular file is replaced whole or not at all, through a
 ** temporary file beside it that is renamed over it, and keeps its mode and
-** where possible its owner and group.  On failure says why on stderr.
+** where possible its owner and group; a link of /proc (/dev/fd/N) is
+** written through the descriptor it names.  On failure says why on stderr.
 */
 bool write_output(const char *path, const std::string &text);
+
+/*
+** Whether write_output could write to path, asked before any work: a
+** directory is refused, and a new or regular file needs a directory that
+** exists and takes a file.  On failure says why on stderr, as write_output
+** would.
+*/
+bool output_ready(const char *path);
 
 /* ---- Loading through the public interface ------------------------------ */
 

@@ -12,14 +12,6 @@
 
 namespace zocat {
 
-/* Where a text's leading and trailing white space end: text[0, lead) and text[trail, size). */
-struct Margins {
-    size_t lead, trail; /* lead <= trail; the white space of a blank text is all leading */
-};
-
-/* The white space (as the catalogue format counts it) around text. */
-Margins margins(const std::string &text);
-
 /*
 ** The pseudo-translation of text: its ASCII letters replaced by accented
 ** look-alikes, padded by percent of its length in characters (rounded

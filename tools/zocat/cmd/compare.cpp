@@ -36,7 +36,8 @@
 #include "commands.h"
 #include "common.h"
 #include "plurals.h"
-#include "pseudo.h"
+#include "po.h"
+#include "margins.h"
 #include "template.h"
 
 using namespace zocat;
@@ -126,7 +127,7 @@ void compare_entry(Run &r, const CatEntry &e, std::vector<bool> &seen)
     if (it == r.index->end()) {
         r.n.obsolete++;
         report(r, e.line, "warning",
-               "key " + shown(e.key) + " is not in the template (obsolete or misspelt)");
+               "key " + shown_key(e.key) + " is not in the template (obsolete or misspelt)");
         return;
     }
     const SourceText &k = (*r.keys)[it->second];
@@ -160,28 +161,16 @@ void summary(const Run &r)
            plural(r.n.format_errors, "error", "errors"));
 }
 
-/*
-** Whether the file at path is a PO file or template rather than a
-** catalogue: its first line that is neither blank nor a comment starts
-** with the keyword msgid or msgctxt.
-*/
+/* Whether the file at path is a PO file or template rather than a catalogue (po::looks_like_po). */
 bool looks_like_po(const char *path)
 {
     FILE *fp = fopen(path, "rb");
     if (fp == nullptr)
         return false; /* reading the catalogue says why */
-    char line[256];
-    bool po = false;
-    while (fgets(line, sizeof line, fp) != nullptr) {
-        const char *p = line + strspn(line, " \t\r\n");
-        if (*p == '\0' || *p == '#')
-            continue;
-        size_t word = strncmp(p, "msgid", 5) == 0 ? 5 : strncmp(p, "msgctxt", 7) == 0 ? 7 : 0;
-        po = word != 0 && (p[word] == ' ' || p[word] == '\t' || p[word] == '"');
-        break;
-    }
+    std::string text;
+    bool read = read_stream(fp, &text);
     fclose(fp);
-    return po;
+    return read && !is_declared(text) && po::looks_like_po(text);
 }
 
 /* The hint for a PO file given where a catalogue belongs. */
@@ -214,7 +203,7 @@ bool compare_catalogue(Run &r)
         const SourceText &k = (*r.keys)[i];
         r.n.missing++;
         report(r, 0, "warning",
-               format("no entry for key %s (%s:%lu)%s", shown(k.key).c_str(), r.tmpl_path, k.line,
+               format("no entry for key %s (%s:%lu)%s", shown_key(k.key).c_str(), r.tmpl_path, k.line,
                       k.fuzzy ? ": its translation there is fuzzy, which import leaves out" : ""));
     }
     if (r.n.same > 0)

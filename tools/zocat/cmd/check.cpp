@@ -38,6 +38,7 @@ struct Diag {
     int piece;        /* piece of the line it is about; 0 for the whole line */
     bool note;        /* a note rather than a warning */
     std::string text;
+    bool error;       /* an error rather than a warning */
 };
 
 struct CheckFile {
@@ -55,12 +56,12 @@ struct CheckFile {
 
 void warn(CheckFile &fc, const std::string &text)
 {
-    fc.pending.push_back({fc.line, fc.pieces, false, text});
+    fc.pending.push_back({fc.line, fc.pieces, false, text, false});
 }
 
 void note(CheckFile &fc, unsigned long line, const std::string &text)
 {
-    fc.pending.push_back({line, 0, true, text});
+    fc.pending.push_back({line, 0, true, text, false});
 }
 
 /* The current line has been read: print its reports, the split first. */
@@ -71,7 +72,7 @@ void end_line(CheckFile &fc)
                           {fc.line, 0, false,
                            format("line longer than %zu bytes: read in %d pieces, "
                                   "each parsed as a line of its own",
-                                  PIECE_MAX, fc.pieces)});
+                                  PIECE_MAX, fc.pieces), false});
     for (const Diag &d : fc.pending) {
         if (!d.note)
             fc.tot->warnings++;
@@ -80,7 +81,8 @@ void end_line(CheckFile &fc)
         std::string text = d.piece != 0 && fc.split
                                ? format("piece %d of %d: ", d.piece, fc.pieces) + d.text
                                : d.text;
-        print_diag(stdout, fc.color, fc.name, d.line, d.note ? "note" : "warning", text);
+        print_diag(stdout, fc.color, fc.name, d.line, d.note ? "note" : d.error ? "error" : "warning",
+                   text);
     }
     fc.pending.clear();
     fc.pieces = 0;
@@ -145,8 +147,8 @@ void check_duplicate(CheckFile &fc, const ZoLine &ln)
     if (it != fc.defined.end()) {
         fc.tot->duplicates++;
         warn(fc, format("key %s defined again; this entry hides the one on line %lu",
-                        shown(ln.key, ln.keylen).c_str(), it->second));
-        note(fc, it->second, "the earlier definition of " + shown(ln.key, ln.keylen) + " is here");
+                        shown_key(key).c_str(), it->second));
+        note(fc, it->second, "the earlier definition of " + shown_key(key) + " is here");
         it->second = fc.line;
     } else {
         fc.defined.emplace(std::move(key), fc.line);
@@ -190,12 +192,13 @@ void check_piece(CheckFile &fc, const char *buf, size_t n)
 void check_declared(CheckFile &fc, const std::string &text)
 {
     unsigned long rule_line = 0;
-    for_each_line(text, [&](const char *line, size_t len, unsigned long number) {
+    read_declared(text, [&](const DeclaredLine &dl) {
+        unsigned long number = dl.number;
+        const char *line = dl.text, *rule = dl.rule;
+        size_t rulelen = dl.rulelen, where = dl.where, nul = dl.nul, len = dl.len;
         fc.line = number;
         fc.pieces = 1;
-        const char *rule;
-        size_t rulelen, where = 0;
-        if (zo_head_line(line, len, &rule, &rulelen) == ZO_HEAD_PLURAL) {
+        if (dl.is_rule) {
             if (rule_line != 0) {
                 warn(fc, format("a second #plural line, which is a comment: the rule of line %lu "
                                 "counts", rule_line));
@@ -207,22 +210,24 @@ void check_declared(CheckFile &fc, const std::string &text)
                                  "): lookups pick forms by n != 1");
             }
         }
-        const char *at_nul = static_cast<const char *>(memchr(line, '\0', len));
-        size_t nul = at_nul != nullptr ? static_cast<size_t>(at_nul - line) : len;
         if (nul < len)
             warn(fc, format("NUL byte after %zu %s cuts the line short; the rest of it is ignored",
                             nul, plural(nul, "byte", "bytes")));
-        ZoDeclLine d;
-        ZoLineKind kind = zo_parse_declared(line, len, &d, &where);
+        ZoLineKind kind = dl.kind;
         if (kind == ZO_LINE_ENTRY) {
             fc.tot->entries++;
-            CatEntry e = decoded_entry(d, number);
+            const CatEntry &e = dl.entry;
             std::string value;
             for (size_t j = 0; j < e.forms.size(); j++)
                 value += (j == 0 ? "" : "|") + e.forms[j];
             ZoLine ln{e.key.data(), e.key.size(), value.data(), value.size()};
             check_utf8(fc, ln);
             check_duplicate(fc, ln);
+            std::string large = too_large(e);
+            if (!large.empty()) {
+                warn(fc, "the entry of " + shown_key(e.key) + " does not load: " + large);
+                fc.pending.back().error = true;
+            }
         } else if (kind == ZO_LINE_BAD_ESCAPE) {
             fc.tot->skipped++;
             warn(fc, format("line skipped: malformed escape %s at byte %zu",

@@ -8,6 +8,12 @@
 **    writing and written, never replaced (so -o /dev/null stays a device);
 **  - a symbolic link is followed, link after link, and the file it ends
 **    at is written as below; the link itself stays;
+**  - a link of /proc (/dev/stdout, /dev/fd/N and /proc/self/fd/N lead to
+**    one) names an open file rather than a path: one of this process's
+**    descriptors is written as it stands, at its offset and appending
+**    where it appends (a pipe, a deleted file, a log opened with >>), and
+**    -o naming standard output is standard output; another process's is
+**    opened through the link, appending where that descriptor appends;
 **  - a regular file, or a name that does not exist yet, is replaced whole:
 **    the text goes into a temporary file beside it, which is synced and
 **    then renamed over it, so that a reader sees the old file or the new
@@ -31,6 +37,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <linux/magic.h>
 #include <unistd.h>
 
 #include <string>
@@ -85,10 +93,19 @@ bool read_link(const std::string &path, std::string *to)
 
 /* What a path names once its symbolic links are followed. */
 struct Target {
-    std::string path; /* the file at the end of the links */
+    std::string path; /* the file at the end of the links, or the magic link */
     bool exists = false;
+    bool magic = false; /* path is a link of /proc, which names an open file, not a path */
     struct stat st;   /* its status, when it exists */
 };
+
+/* Whether the link at path is one of /proc's (/proc/self/fd/1, ...), whose text is no path. */
+bool is_magic_link(const std::string &path)
+{
+    std::string dir = directory_of(path);
+    struct statfs fs;
+    return statfs(dir.empty() ? "." : dir.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
 
 /* Follow the links from path as open would; 0 or the errno value of the failure. */
 int follow_links(const char *path, Target *t)
@@ -98,12 +115,18 @@ int follow_links(const char *path, Target *t)
         if (lstat(t->path.c_str(), &t->st) != 0) {
             if (errno != ENOENT)
                 return errno;
+            if (is_magic_link(t->path))
+                return EBADF; /* /dev/fd/N of a descriptor that is not open: no file to make */
             t->exists = false; /* a new file, perhaps at the end of a dangling link */
             return 0;
         }
         if (!S_ISLNK(t->st.st_mode)) {
             t->exists = true;
             return 0;
+        }
+        if (is_magic_link(t->path)) {
+            t->exists = t->magic = true; /* the open file it names, deleted or a pipe as it may be */
+            return stat(t->path.c_str(), &t->st) == 0 ? 0 : errno;
         }
         std::string to;
         if (links == 40) /* the kernel's limit for open */
@@ -112,6 +135,81 @@ int follow_links(const char *path, Target *t)
             return errno;
         t->path = to[0] == '/' ? to : directory_of(t->path) + to;
     }
+}
+
+/*
+** The descriptor of this process that the magic link at path names
+** (/proc/PID/fd/N or /proc/PID/task/TID/fd/N with this process's PID, as
+** /dev/stdout, /dev/fd/N and /proc/self/fd/N lead to), or -1.
+*/
+int own_descriptor(const std::string &path)
+{
+    std::string dir = directory_of(path), name = path.substr(dir.size());
+    char *real = realpath(dir.empty() ? "." : dir.c_str(), nullptr);
+    if (real == nullptr)
+        return -1;
+    std::string d = real;
+    free(real);
+    std::string self = "/proc/" + std::to_string(getpid()) + "/";
+    bool ours = d.compare(0, self.size(), self) == 0 &&
+                (d.size() == self.size() + 2 || d.compare(self.size(), 5, "task/") == 0) &&
+                d.compare(d.size() - 3, 3, "/fd") == 0;
+    if (!ours || name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    int fd = atoi(name.c_str());
+    return fcntl(fd, F_GETFD) >= 0 ? fd : -1;
+}
+
+/*
+** The flags that the descriptor behind the magic link /proc/PID/fd/N was
+** opened with, from /proc/PID/fdinfo/N ("flags: 02101"), or 0.
+*/
+int descriptor_flags(const std::string &path)
+{
+    std::string dir = directory_of(path);
+    if (dir.size() < 4 || dir.compare(dir.size() - 4, 4, "/fd/") != 0)
+        return 0;
+    FILE *fp = fopen((dir.substr(0, dir.size() - 3) + "fdinfo/" + path.substr(dir.size())).c_str(), "r");
+    if (fp == nullptr)
+        return 0;
+    char line[128];
+    unsigned long flags = 0;
+    while (fgets(line, sizeof line, fp) != nullptr)
+        if (sscanf(line, "flags: %lo", &flags) == 1)
+            break;
+    fclose(fp);
+    return static_cast<int>(flags);
+}
+
+/*
+** Write text through the open file that the magic link t.path names: this
+** process's own descriptor as it stands (at its offset, appending where it
+** appends), or another's opened anew through the link, appending where
+** that descriptor appends and else from the start of a regular file.
+*/
+int write_descriptor(const Target &t, const std::string &text)
+{
+    int fd = own_descriptor(t.path);
+    if (fd >= 0) {
+        int flags = fcntl(fd, F_GETFL);
+        if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY)
+            return EBADF;
+        fflush(nullptr); /* what went to its stream before goes first */
+        return write_all(fd, text) ? 0 : errno;
+    }
+    bool append = (descriptor_flags(t.path) & O_APPEND) != 0;
+    fd = open(t.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : 0));
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    int err = 0;
+    if (!append && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)
+        err = errno;
+    if (err == 0 && !write_all(fd, text))
+        err = errno;
+    if (close(fd) != 0 && err == 0)
+        err = errno;
+    return err;
 }
 
 /* ---- Removing the temporary file on a signal --------------------------- */
@@ -260,7 +358,47 @@ int replace_whole(const Target &t, const std::string &text, bool *creating)
 const char *output_option(const Args &a)
 {
     const char *o = a.value("-o");
-    return o != nullptr && strcmp(o, "-") == 0 ? nullptr : o;
+    if (o == nullptr || strcmp(o, "-") == 0)
+        return nullptr;
+    Target t;
+    if (follow_links(o, &t) == 0 && t.magic && own_descriptor(t.path) == STDOUT_FILENO)
+        return nullptr; /* -o /dev/stdout: standard output, with the reports apart */
+    return o;
+}
+
+bool output_ready(const char *path)
+{
+    if (path == nullptr)
+        return true;
+    Target t;
+    int err = follow_links(path, &t);
+    bool beside = false; /* the failure is of the file that would go beside it */
+    if (err == 0 && t.exists && S_ISDIR(t.st.st_mode))
+        err = EISDIR;
+    if (err == 0 && t.magic && own_descriptor(t.path) >= 0) {
+        int flags = fcntl(own_descriptor(t.path), F_GETFL);
+        if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY)
+            err = EBADF;
+    } else if (err == 0 && !t.magic && (!t.exists || S_ISREG(t.st.st_mode))) {
+        std::string dir = directory_of(t.path);
+        struct stat st;
+        const char *d = dir.empty() ? "." : dir.c_str();
+        beside = true;
+        if (stat(d, &st) != 0)
+            err = errno;
+        else if (!S_ISDIR(st.st_mode))
+            err = ENOTDIR;
+        else if (access(d, W_OK | X_OK) != 0)
+            err = errno;
+    }
+    if (err == 0)
+        return true;
+    if (beside)
+        print_error(std::string(path) + ": cannot create a file beside " +
+                    (t.path == path ? "it" : t.path) + ": " + strerror(err));
+    else
+        print_file_error(path, "cannot write", err);
+    return false;
 }
 
 bool write_output(const char *path, const std::string &text)
@@ -274,7 +412,9 @@ bool write_output(const char *path, const std::string &text)
     if (err == 0 && t.exists && S_ISDIR(t.st.st_mode))
         err = EISDIR;
     bool creating = false;
-    if (err == 0)
+    if (err == 0 && t.magic)
+        err = write_descriptor(t, text);
+    else if (err == 0)
         err = t.exists && !S_ISREG(t.st.st_mode) ? write_through(t.path, text)
                                                  : replace_whole(t, text, &creating);
     if (err == 0)

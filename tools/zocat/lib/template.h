@@ -2,9 +2,9 @@
 /*
 ** The template that compare and pseudo work from: every key the
 ** application looks up, with its text in the source language.  A template
-** is a PO template (a file whose name ends in .pot or .po, as extract
-** writes it) or a catalogue (the source language's own, key=key as
-** extract --catalog writes it, or key=text).
+** is a PO template (as extract writes it, or a translated PO file) or a
+** catalogue (the source language's own, key=key as extract --catalog
+** writes it, or key=text), told apart by their content, not their names.
 */
 #ifndef ZOCAT_TEMPLATE_H
 #define ZOCAT_TEMPLATE_H

@@ -157,9 +157,19 @@ Enc enc_of(const std::string &prefix)
     return prefix.empty() || prefix == "u8" ? Enc::Bytes : Enc::Chars;
 }
 
+/* One comment: where it stands among the tokens and lines, and its text. */
+struct Comment {
+    size_t before;             // the number of tokens before it
+    unsigned long line, end;   // its first and last lines
+    std::string text;          // between its markers, line splices removed
+};
+
 class Lexer {
 public:
     Lexer(const char *s, size_t n, std::vector<SourceWarning> &w) : r_(s, n, 1), warn_(w) {}
+
+    /* The comments of the text, in order, once run has read it. */
+    std::vector<Comment> &comments() { return comments_; }
 
     /* Every token of the text, in order. */
     std::vector<Token> run()
@@ -187,21 +197,29 @@ private:
     /* A // comment runs to the line end, which it leaves for the main loop. */
     void line_comment()
     {
-        while (r_.peek() != -1 && r_.peek() != '\n')
-            r_.next();
+        Comment c{toks_.size(), r_.line(), r_.line(), ""};
+        r_.next();
+        r_.next();
+        for (; r_.peek() != -1 && r_.peek() != '\n'; r_.next())
+            c.text += static_cast<char>(r_.peek());
+        comments_.push_back(std::move(c));
     }
 
     void block_comment()
     {
         unsigned long line = r_.line();
+        Comment cm{toks_.size(), line, line, ""};
         r_.next();
         r_.next();
         for (int c; (c = r_.peek()) != -1; r_.next()) {
             if (c == '*' && r_.peek_at(1) == '/') {
+                cm.end = r_.line();
                 r_.next();
                 r_.next();
+                comments_.push_back(std::move(cm));
                 return;
             }
+            cm.text += static_cast<char>(c);
         }
         warn_.push_back({line, "unterminated comment: the rest of the file is inside it"});
     }
@@ -337,6 +355,7 @@ private:
     Reader r_;
     std::vector<SourceWarning> &warn_;
     std::vector<Token> toks_;
+    std::vector<Comment> comments_;
     size_t ctx_ = 0;           // the context of the tokens being read
     size_t directives_ = 0;    // preprocessor lines so far (each takes a byte: no overflow)
     bool line_start_ = true;   // no token yet on this line: '#' starts a directive
@@ -676,7 +695,8 @@ private:
                 return;
             }
         }
-        sk.line = toks_[roles[1].pieces.front()].line;
+        sk.token = roles[1].pieces.front();
+        sk.line = toks_[sk.token].line;
         for (Role &r : roles)
             if (r.arg != 0)
                 decode(r.pieces, r.text);
@@ -791,11 +811,74 @@ SourceScan scan_source(const char *text, size_t n, const std::vector<std::string
     return scan_source(text, n, keywords);
 }
 
+/* The lines of a comment's text, each trimmed, without blank ones at its start and end. */
+static void add_comment_lines(const std::string &text, std::vector<std::string> *out)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at <= text.size();) {
+        size_t lf = std::min(text.find('\n', at), text.size());
+        size_t b = at, e = lf;
+        while (b < e && (is_blank(static_cast<unsigned char>(text[b])) || text[b] == '\n'))
+            b++;
+        while (e > b && is_blank(static_cast<unsigned char>(text[e - 1])))
+            e--;
+        lines.push_back(text.substr(b, e - b));
+        at = lf + 1;
+    }
+    size_t first = 0, last = lines.size();
+    while (first < last && lines[first].empty())
+        first++;
+    while (last > first && lines[last - 1].empty())
+        last--;
+    out->insert(out->end(), lines.begin() + static_cast<long>(first),
+                lines.begin() + static_cast<long>(last));
+}
+
+/*
+** Give each key the comments that stand before it (lexer.h): the pile
+** grows with each comment and is dropped when an item (a token or a
+** comment) comes on a later line than the item before it, and a token
+** came after the last comment.
+*/
+static void attach_comments(const std::vector<Token> &toks, const std::vector<Comment> &comments,
+                     std::vector<SourceKey> &keys)
+{
+    std::vector<std::pair<size_t, size_t>> order; /* each key's token, and the key */
+    for (size_t k = 0; k < keys.size(); k++)
+        order.emplace_back(keys[k].token, k);
+    std::sort(order.begin(), order.end());
+    std::vector<std::string> pile;
+    size_t c = 0, k = 0;
+    unsigned long last = 0; /* the line of the last item */
+    bool code = false;      /* a token came after the last comment */
+    auto arrive = [&](unsigned long line) {
+        if (line > last && code)
+            pile.clear();
+    };
+    for (size_t i = 0; i <= toks.size() && k < order.size(); i++) {
+        for (; c < comments.size() && comments[c].before == i; c++) {
+            arrive(comments[c].line);
+            add_comment_lines(comments[c].text, &pile);
+            last = comments[c].end;
+            code = false;
+        }
+        if (i == toks.size())
+            break;
+        arrive(toks[i].line);
+        last = toks[i].line;
+        code = true;
+        for (; k < order.size() && order[k].first == i; k++)
+            keys[order[k].second].comments = pile;
+    }
+}
+
 SourceScan scan_source(const char *text, size_t n, const std::vector<Keyword> &keywords)
 {
     SourceScan out;
-    std::vector<Token> toks = Lexer(text, n, out.warnings).run();
+    Lexer lexer(text, n, out.warnings);
+    std::vector<Token> toks = lexer.run();
     Matcher(text, toks, keywords, out).run();
+    attach_comments(toks, lexer.comments(), out.keys);
     std::stable_sort(out.warnings.begin(), out.warnings.end(),
                      [](const SourceWarning &a, const SourceWarning &b) { return a.line < b.line; });
     return out;

@@ -30,7 +30,7 @@
 #include "common.h"
 #include "lexer.h"
 #include "po.h"
-#include "spelling.h"
+#include "catwrite.h"
 #include "spelling.h"
 #include "utf8.h"
 #include "cformat.h"
@@ -49,11 +49,14 @@ struct Entry {
     bool has_plural = false;
     std::string plural;   // from the first use with a plural
     std::vector<std::string> refs; // "FILE:LINE", in order of use
+    std::vector<std::string> notes; // translators' comments (--add-comments), each line once
 };
 
 /* The keys of all sources, and where the reports go. */
 struct Extraction {
     bool catalog;               // --catalog: key=key lines, not a template
+    bool comments = false;      // --add-comments: translators' comments taken
+    std::string tag;            // and only from the line that starts with this tag, when not empty
     std::vector<Entry> entries; // in order of first use
     std::unordered_map<std::string, size_t> index; // context and key -> its place in entries
     FILE *reports;
@@ -136,6 +139,18 @@ void add_use(Extraction &ex, const SourceKey &k, const char *file, std::vector<R
                                    " elsewhere; " + shown(k.plural) + " is not taken"});
     }
     e.refs.push_back(format("%s:%lu", file, k.line));
+    if (!ex.comments)
+        return;
+    /* With a tag, the comment lines from the tag on, where it first stands. */
+    size_t from = 0, at = 0;
+    while (from < k.comments.size() && !ex.tag.empty() &&
+           (at = k.comments[from].find(ex.tag)) == std::string::npos)
+        from++;
+    for (size_t i = from; i < k.comments.size(); i++) {
+        std::string line = i == from ? k.comments[i].substr(at) : k.comments[i];
+        if (std::find(e.notes.begin(), e.notes.end(), line) == e.notes.end())
+            e.notes.push_back(line);
+    }
 }
 
 /* The keys of one source text; its reports printed in line order. */
@@ -165,6 +180,7 @@ std::string template_text(const Extraction &ex)
     v.push_back(po::make_header({"PACKAGE VERSION", "", true}));
     for (const Entry &e : ex.entries) {
         po::Message m;
+        m.extracted = e.notes;
         m.references = e.refs;
         if (is_printf_format(e.key) || (e.has_plural && is_printf_format(e.plural)))
             m.flags.push_back("c-format");
@@ -188,27 +204,20 @@ std::string template_text(const Extraction &ex)
 */
 std::string catalogue_text(const Extraction &ex)
 {
-    std::string t, line;
-    bool plain = true;
+    std::vector<CatEntry> entries;
     for (const Entry &e : ex.entries) {
-        if (e.has_context || e.has_plural || !catalogue_line(e.key, e.key, &line)) {
-            plain = false;
-            break;
-        }
-        t += line + "\n";
-    }
-    if (plain)
-        return t;
-    t = "#zolocale escapes\n";
-    for (const Entry &e : ex.entries) {
-        std::string key = e.has_context ? e.context + '\x04' + e.key : e.key;
-        std::vector<std::string> forms{e.key};
+        CatEntry c;
+        c.key = e.has_context ? e.context + '\x04' + e.key : e.key;
+        c.has_plural = e.has_plural;
+        c.plural = e.plural;
+        c.forms = {e.key};
         if (e.has_plural)
-            forms.push_back(e.plural);
-        if (declared_line(key, e.has_plural ? &e.plural : nullptr, forms, &line))
-            t += line + "\n";
+            c.forms.push_back(e.plural);
+        c.value = e.key;
+        c.line = 0;
+        entries.push_back(std::move(c));
     }
-    return t;
+    return zocat::catalogue_text(entries, {}).text;
 }
 
 } // namespace
@@ -238,10 +247,17 @@ int cmd_extract(const Args &a)
         }
         keywords.push_back(std::move(kw));
     }
-    const char *out = a.value("-o");
-    bool to_stdout = out == nullptr || strcmp(out, "-") == 0;
+    const char *out = output_option(a);
+    bool to_stdout = out == nullptr;
+    if (!output_ready(out))
+        return EXIT_ERROR;
     Extraction ex;
     ex.catalog = a.has("--catalog");
+    for (const auto &o : a.opts) /* the last of -c[TAG] and --add-comments[=TAG] counts */
+        if (strcmp(o.first, "--add-comments") == 0 || strcmp(o.first, "-c") == 0) {
+            ex.comments = true;
+            ex.tag = o.second != nullptr ? o.second : "";
+        }
     ex.reports = to_stdout ? stderr : stdout;
     ex.color = use_color(color_option(a), fileno(ex.reports));
     bool unreadable = false;
@@ -254,15 +270,16 @@ int cmd_extract(const Args &a)
     }
     if (unreadable)
         return EXIT_ERROR; // no output from part of the sources
-    if (!write_output(to_stdout ? nullptr : out, ex.catalog ? catalogue_text(ex) : template_text(ex)))
+    if (!write_output(out, ex.catalog ? catalogue_text(ex) : template_text(ex)))
         return EXIT_ERROR;
     return ex.warnings != 0 ? EXIT_WARNINGS : EXIT_CLEAN;
 }
 
 const Usage extract_usage = {
     {{"-k", "a keyword"}, {"-o", "a file"}, {"--catalog", nullptr},
+     {"--add-comments", nullptr}, {"--add-comments", "a tag"}, {"-c", nullptr}, {"-c", "a tag"},
      COLOR_OPTIONS[0], COLOR_OPTIONS[1], COLOR_OPTIONS[2], COLOR_OPTIONS[3]},
-    1, SIZE_MAX, "[-k KEYWORD]... [-o FILE] [--catalog] SOURCE...",
+    1, SIZE_MAX, "[-k KEYWORD]... [-o FILE] [--catalog] [--add-comments[=TAG]] SOURCE...",
     "Find every key the C or C++ SOURCE files look up: the string literals that\n"
     "the calls of the library's look-ups, of zolocale.hpp's calls and of each\n"
     "KEYWORD take, and write them as a PO template (one entry per context and\n"
@@ -279,6 +296,9 @@ const Usage extract_usage = {
     "                  NAME:1c,2 (context and key), NAME:1c,2,3 (all three)\n"
     "  -o FILE         write to FILE instead of standard output\n"
     "  --catalog       write a catalogue instead of a PO template\n"
+    "  -c, --add-comments[=TAG]  write the comments before each call as #. lines\n"
+    "                  for translators, all of them, or with TAG those from the\n"
+    "                  comment line that starts with TAG on (as xgettext does)\n"
     "  --color=WHEN    colour the reports: auto (default; not with NO_COLOR set),\n"
     "                  always or never\n"
     "\nKnown without -k: zo_getsymbol, zo_pgetsymbol:1c,2, zo_ngetsymbol:1,2,\n"

@@ -13,7 +13,9 @@
 #include <zolocale/format.hpp>
 
 #include "catparse.h"
+#include "catwrite.h"
 #include "commands.h"
+#include "margins.h"
 #include "common.h"
 #include "spelling.h"
 #include "template.h"
@@ -62,16 +64,6 @@ void replace_letters(const std::string &s, size_t b, size_t e, std::string &out)
 
 } // namespace
 
-Margins margins(const std::string &text)
-{
-    size_t lead = 0, trail = text.size();
-    while (lead < trail && zo_is_space(static_cast<unsigned char>(text[lead])))
-        lead++;
-    while (trail > lead && zo_is_space(static_cast<unsigned char>(text[trail - 1])))
-        trail--;
-    return {lead, trail};
-}
-
 std::string pseudo_text(const std::string &text, unsigned percent)
 {
     Margins m = margins(text);
@@ -106,32 +98,28 @@ constexpr unsigned long EXPAND_MAX = 1000;
 std::string pseudo_catalogue(const char *path, const std::vector<SourceText> &keys, unsigned percent,
                              bool *lost)
 {
-    std::string comment = format("# A pseudo-locale: every text accented, %u %% longer, in brackets.\n",
-                                 percent);
-    bool plain = true, plurals = false;
+    std::vector<CatEntry> entries;
     for (const SourceText &k : keys) {
-        plurals = plurals || k.has_plural;
-        plain = plain && !k.has_plural && k.key.find('\x04') == std::string::npos &&
-                plain_holds(k.key, pseudo_text(k.text, percent));
-    }
-    std::string out = plain ? comment
-                            : ZO_DECLARATION "\n" + comment +
-                                  (plurals ? ZO_PLURAL_PREFIX "nplurals=2; plural=(n != 1);\n" : "");
-    for (const SourceText &k : keys) {
-        std::string line;
-        std::vector<std::string> forms = {pseudo_text(k.text, percent)};
+        CatEntry e;
+        e.key = k.key;
+        e.line = k.line;
+        e.has_plural = k.has_plural;
+        e.plural = k.plural;
+        e.forms = {pseudo_text(k.text, percent)};
         if (k.has_plural)
-            forms.push_back(pseudo_text(k.plural, percent));
-        if (plain ? catalogue_line(k.key, forms[0], &line)
-                  : declared_line(k.key, k.has_plural ? &k.plural : nullptr, forms, &line)) {
-            out += line + "\n";
-            continue;
-        }
-        print_diag(stderr, false, path, k.line, "warning",
-                   "key " + shown(k.key) + " left out: its pseudo-translation does not fit a line");
-        *lost = true;
+            e.forms.push_back(pseudo_text(k.plural, percent));
+        e.value = e.forms[0];
+        entries.push_back(std::move(e));
     }
-    return out;
+    CatalogueHead head{format("# A pseudo-locale: every text accented, %u %% longer, in brackets.\n",
+                              percent),
+                       "nplurals=2; plural=(n != 1);"};
+    CatalogueText cat = catalogue_text(entries, head);
+    for (size_t i : cat.lost)
+        print_diag(stderr, false, path, keys[i].line, "warning",
+                   "key " + shown_key(keys[i].key) + " left out: its pseudo-translation does not fit a line");
+    *lost = !cat.lost.empty();
+    return cat.text;
 }
 
 /* The --expand value, or -1 when it is no number from 0 to EXPAND_MAX. */
@@ -167,6 +155,8 @@ int cmd_pseudo(const Args &a)
     if (percent < 0)
         return usage_error("pseudo", format("option '--expand' needs a number from 0 to %lu",
                                             EXPAND_MAX));
+    if (!output_ready(output_option(a)))
+        return EXIT_ERROR;
     std::vector<SourceText> keys;
     if (!read_template(a.pos[0], &keys, stderr))
         return EXIT_ERROR;

@@ -86,11 +86,11 @@ void check_utf8(const CatEntry &e, bool is_template, Reporter &rep)
     Utf8Fault f;
     const std::string tail = ": its bytes are written as octal escapes";
     if (!utf8_valid(e.key.data(), e.key.size(), &f))
-        rep.report(e.line, "warning", "the key " + shown(e.key) +
+        rep.report(e.line, "warning", "the key " + shown_key(e.key) +
                                           format(" is not valid UTF-8 (%s at byte offset %zu)",
                                                  f.what, f.offset) + tail);
     if (!is_template && !utf8_valid(e.value.data(), e.value.size(), &f))
-        rep.report(e.line, "warning", "the value of " + shown(e.key) +
+        rep.report(e.line, "warning", "the value of " + shown_key(e.key) +
                                           format(" is not valid UTF-8 (%s at byte offset %zu)",
                                                  f.what, f.offset) + tail);
 }
@@ -135,11 +135,11 @@ po::Message message_of(const CatEntry &e, const char *path, bool is_template, co
     for (size_t j = 0; is_format && j < m.msgstr.size(); j++)
         fits = fits && form_fits(key, m.msgstr[j], !e.has_plural || j >= rule.often.size() || rule.often[j]);
     if (e.value.empty()) {
-        rep.report(e.line, "warning", "the value of " + shown(e.key) +
+        rep.report(e.line, "warning", "the value of " + shown_key(e.key) +
                                           " is empty, which PO cannot tell from untranslated: "
                                           "written untranslated");
     } else if (!fits) {
-        rep.report(e.line, "error", "the printf directives of the value of " + shown(e.key) +
+        rep.report(e.line, "error", "the printf directives of the value of " + shown_key(e.key) +
                                         " do not fit the key's: written fuzzy");
         m.flags.insert(m.flags.begin(), "fuzzy");
     }
@@ -151,6 +151,8 @@ po::Message message_of(const CatEntry &e, const char *path, bool is_template, co
 int cmd_export(const Args &a)
 {
     const char *path = a.pos[0], *output = output_option(a);
+    if (!output_ready(output))
+        return EXIT_ERROR;
     bool is_template = a.has("--template");
     std::vector<CatEntry> entries;
     CatInfo info;

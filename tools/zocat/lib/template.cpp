@@ -18,18 +18,9 @@ namespace zocat {
 
 namespace {
 
-bool ends_with(const std::string &s, const char *tail)
+/* The keys of a PO template's text: every entry but the header and obsolete ones. */
+bool read_po(const char *path, const std::string &text, std::vector<SourceText> *keys, FILE *notes)
 {
-    size_t n = strlen(tail);
-    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
-}
-
-/* The keys of a PO template: every entry but the header and obsolete ones. */
-bool read_po(const char *path, std::vector<SourceText> *keys, FILE *notes)
-{
-    std::string text;
-    if (!read_file(path, &text))
-        return false;
     std::vector<po::Message> msgs;
     po::Error err;
     if (!po::read(text, &msgs, &err)) {
@@ -41,7 +32,8 @@ bool read_po(const char *path, std::vector<SourceText> *keys, FILE *notes)
             continue;
         if (!m.fault.empty()) {
             print_diag(notes, false, path, m.fault_line, "note",
-                       format("key %s left out: %s", shown(m.msgid).c_str(), m.fault.c_str()));
+                       format("key %s left out: %s", shown_entry(m.has_msgctxt, m.msgctxt, m.msgid).c_str(),
+                              m.fault.c_str()));
             continue;
         }
         FormatUse use = m.has_flag("c-format")      ? FormatUse::yes
@@ -55,28 +47,29 @@ bool read_po(const char *path, std::vector<SourceText> *keys, FILE *notes)
     return true;
 }
 
-/* The keys of a catalogue, as lookups see them. */
-bool read_catalogue(const char *path, std::vector<SourceText> *keys)
+/* The keys of a catalogue's text, as lookups see them. */
+void read_catalogue(const std::string &text, std::vector<SourceText> *keys)
 {
     std::vector<CatEntry> entries;
-    if (!read_visible_entries(path, &entries))
-        return false;
+    visible_entries(text, &entries);
     for (CatEntry &e : entries) {
         SourceText k{std::move(e.key), std::move(e.value), e.line, FormatUse::unknown, false,
                      e.has_plural, std::move(e.plural)};
         keys->push_back(std::move(k));
     }
-    return true;
 }
 
 } // namespace
 
 bool read_template(const char *path, std::vector<SourceText> *keys, FILE *notes)
 {
-    std::string p = path;
-    if (ends_with(p, ".pot") || ends_with(p, ".po"))
-        return read_po(path, keys, notes);
-    return read_catalogue(path, keys);
+    std::string text;
+    if (!read_file(path, &text))
+        return false;
+    if (!is_declared(text) && po::looks_like_po(text))
+        return read_po(path, text, keys, notes);
+    read_catalogue(text, keys);
+    return true;
 }
 
 bool used_as_format(const SourceText &s)

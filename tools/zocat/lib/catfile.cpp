@@ -10,6 +10,7 @@
 
 #include "catparse.h"
 #include "common.h"
+#include "po.h"
 
 namespace zocat {
 
@@ -25,6 +26,11 @@ bool read_catalogue_text(const char *path, std::string *text)
     if (!ok)
         print_file_error(path, "cannot read", errno);
     fclose(fp);
+    if (ok && !is_declared(*text) && po::looks_like_po(*text)) {
+        print_diag(stderr, false, path, 0, "error",
+                   "this looks like a PO file, not a catalogue: 'zocat import' makes a catalogue of it");
+        return false;
+    }
     return ok;
 }
 
@@ -63,6 +69,23 @@ bool for_each_piece(const char *path, const std::function<void(const char *buf, 
         return false;
     each_piece(text, piece);
     return true;
+}
+
+size_t loaded_bytes(const CatEntry &e)
+{
+    size_t n = e.key.size() + e.forms.size() - 1;
+    for (const std::string &f : e.forms)
+        n += f.size();
+    return n;
+}
+
+std::string too_large(const CatEntry &e)
+{
+    size_t n = loaded_bytes(e);
+    if (n <= ENTRY_BYTES_MAX)
+        return "";
+    return format("its key and value take %zu bytes, more than the %zu that the loader holds "
+                  "in one entry", n, ENTRY_BYTES_MAX);
 }
 
 bool split_context(const std::string &key, std::string *context, std::string *msgid)
@@ -118,27 +141,51 @@ CatEntry decoded_entry(const ZoDeclLine &d, unsigned long line)
     return e;
 }
 
+void read_declared(const std::string &text, const std::function<void(const DeclaredLine &)> &each)
+{
+    for_each_line(text, [&](const char *line, size_t len, unsigned long number) {
+        DeclaredLine dl;
+        dl.number = number;
+        dl.text = line;
+        dl.len = len;
+        const char *at_nul = static_cast<const char *>(memchr(line, '\0', len));
+        dl.nul = at_nul != nullptr ? static_cast<size_t>(at_nul - line) : len;
+        dl.rule = nullptr;
+        dl.rulelen = 0;
+        dl.is_rule = zo_head_line(line, len, &dl.rule, &dl.rulelen) == ZO_HEAD_PLURAL;
+        ZoDeclLine d;
+        dl.where = 0;
+        dl.kind = zo_parse_declared(line, len, &d, &dl.where);
+        if (dl.kind == ZO_LINE_ENTRY)
+            dl.entry = decoded_entry(d, number);
+        each(dl);
+    });
+}
+
 bool read_visible_entries(const char *path, std::vector<CatEntry> *out, CatInfo *info)
 {
     std::string text;
     if (!read_catalogue_text(path, &text))
         return false;
+    visible_entries(text, out, info);
+    return true;
+}
+
+void visible_entries(const std::string &text, std::vector<CatEntry> *out, CatInfo *info)
+{
     CatInfo own;
     CatInfo &in = info != nullptr ? *info : own;
     std::vector<CatEntry> all; /* every entry in order, hidden ones included */
     if (is_declared(text)) {
         in.declared = true;
-        for_each_line(text, [&](const char *line, size_t len, unsigned long number) {
-            const char *rule;
-            size_t rulelen;
-            if (zo_head_line(line, len, &rule, &rulelen) == ZO_HEAD_PLURAL && !in.has_rule) {
+        read_declared(text, [&](const DeclaredLine &dl) {
+            if (dl.is_rule && !in.has_rule) {
                 in.has_rule = true;
-                in.rule.assign(rule, rulelen);
-                in.rule_line = number;
+                in.rule.assign(dl.rule, dl.rulelen);
+                in.rule_line = dl.number;
             }
-            ZoDeclLine d;
-            if (zo_parse_declared(line, len, &d, nullptr) == ZO_LINE_ENTRY)
-                all.push_back(decoded_entry(d, number));
+            if (dl.kind == ZO_LINE_ENTRY)
+                all.push_back(dl.entry);
         });
     } else {
         unsigned long line = 1;
@@ -162,7 +209,6 @@ bool read_visible_entries(const char *path, std::vector<CatEntry> *out, CatInfo 
     for (size_t i = 0; i < all.size(); i++)
         if (last[all[i].key] == i)
             out->push_back(std::move(all[i]));
-    return true;
 }
 
 } // namespace zocat

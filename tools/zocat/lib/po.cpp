@@ -120,7 +120,17 @@ public:
             return true;
         }
         cd_ = iconv_open("UTF-8", name_.c_str());
-        return converts();
+        if (!converts())
+            return false;
+        for (int b = 1; b < 0x80; b++) { /* which ASCII bytes the charset reads otherwise */
+            std::string one(1, static_cast<char>(b)), out;
+            size_t at;
+            if (!to_utf8(one, &out, &at) || out.empty())
+                alone_.push_back(one[0]); /* a shift of a stateful charset, say */
+            else if (out != one)
+                changed_.push_back(one[0]);
+        }
+        return true;
     }
 
     bool converts() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
@@ -195,8 +205,42 @@ public:
         return true;
     }
 
+    /*
+    ** Whether text, which the program spells, is to be taken byte for byte:
+    ** ASCII bytes only, none of which the charset needs in company (as a
+    ** stateful one needs its shifts).
+    */
+    bool kept_as_spelt(const std::string &text) const
+    {
+        for (char c : text)
+            if ((c & 0x80) != 0 || alone_.find(c) != std::string::npos)
+                return false;
+        return true;
+    }
+
+    /*
+    ** The offset of the first ASCII byte of text, standing as a character
+    ** of its own, that the charset reads as another character ('\\' and '~'
+    ** in Shift_JIS), or npos.
+    */
+    size_t changed_ascii(const std::string &text)
+    {
+        for (size_t i = 0; i < text.size();) {
+            unsigned char c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x80) {
+                i += char_length(text, i);
+                continue;
+            }
+            if (changed_.find(static_cast<char>(c)) != std::string::npos)
+                return i;
+            i++;
+        }
+        return std::string::npos;
+    }
+
 private:
     std::string name_;
+    std::string changed_, alone_; /* ASCII bytes read as other characters, or not alone */
     bool ascii_ = false;
     iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
 };
@@ -225,6 +269,7 @@ private:
     bool msgstr_form(std::string_view index, std::string **target);
     bool strings(std::string_view s, std::string *target);
     void to_utf8();
+    unsigned long line_of(int id, size_t at) const;
     bool finish();
     bool fail(unsigned long line, std::string text);
 
@@ -417,6 +462,7 @@ bool Parser::keyword(std::string_view word, bool obsolete, std::string **target)
         if (stage_ != Stage::Id)
             return fail(lineno_, "msgstr without msgid before it");
         stage_ = Stage::Str;
+        cur_.msgstr_line = lineno_;
         cur_.msgstr.emplace_back();
         *target = &cur_.msgstr.back();
     } else if (word.substr(0, 7) == "msgstr[") {
@@ -442,6 +488,8 @@ bool Parser::msgstr_form(std::string_view index, std::string **target)
         return fail(lineno_, "msgstr[" + std::to_string(n) + "] where msgstr[" +
                                  std::to_string(cur_.msgstr.size()) + "] was expected");
     stage_ = Stage::Str;
+    if (n == 0)
+        cur_.msgstr_line = lineno_;
     cur_.msgstr.emplace_back();
     *target = &cur_.msgstr.back();
     return true;
@@ -495,19 +543,31 @@ void Parser::to_utf8()
         texts.emplace_back(STR + static_cast<int>(n), &cur_.msgstr[n]);
     std::string out;
     size_t at = 0;
+    auto set_fault = [&](int id, std::string why) {
+        if (!cur_.fault.empty())
+            return;
+        cur_.fault = std::move(why);
+        cur_.fault_line = line_of(id, at);
+    };
     for (const auto &[id, text] : texts) {
+        bool spelt = id == CONTEXT || id == ID || id == PLURAL; /* texts the program spells */
+        const char *word = id == CONTEXT ? "msgctxt" : id == ID ? "msgid" : "msgid_plural";
+        if (id != PLURAL && (at = text->find('\x04')) != std::string::npos)
+            set_fault(id, std::string("its ") + word + " holds the byte \\004, which lookups " +
+                              "take for the end of a context");
+        if (spelt && codec_->converts() && codec_->kept_as_spelt(*text))
+            continue;
         if (codec_->to_utf8(*text, &out, &at)) {
+            if (spelt && codec_->converts() && (at = codec_->changed_ascii(*text)) != std::string::npos)
+                set_fault(id, std::string("its ") + word + " holds " + shown(text->substr(at, 1)) +
+                                  ", which the charset " + codec_->name() +
+                                  " reads as another character: the program's key would not " +
+                                  "match (write the file in UTF-8)");
             if (codec_->converts())
                 text->swap(out);
             continue;
         }
-        if (!cur_.fault.empty())
-            continue;
-        cur_.fault = "bytes not valid in the charset " + codec_->name();
-        cur_.fault_line = cur_.line;
-        for (const Piece &p : pieces_)
-            if (p.text == id && p.offset <= at)
-                cur_.fault_line = p.line;
+        set_fault(id, "bytes not valid in the charset " + codec_->name());
     }
     if (!codec_->converts())
         return;
@@ -515,6 +575,16 @@ void Parser::to_utf8()
         for (std::string &c : *v)
             if (codec_->to_utf8(c, &out, &at))
                 c.swap(out);
+}
+
+/* The line of the string of text id (CONTEXT, ...) that holds its byte at offset at. */
+unsigned long Parser::line_of(int id, size_t at) const
+{
+    unsigned long line = cur_.line;
+    for (const Piece &p : pieces_)
+        if (p.text == id && p.offset <= at)
+            line = p.line;
+    return line;
 }
 
 /* The entry is complete: keep it (checking for a duplicate) and start the next. */
@@ -612,6 +682,26 @@ bool read(std::string_view text, std::vector<Message> *messages, Error *err)
     }
     messages->clear();
     return Parser(messages, err, &codec).run(text);
+}
+
+bool looks_like_po(std::string_view text)
+{
+    if (text.substr(0, 3) == "\xef\xbb\xbf")
+        text.remove_prefix(3);
+    char eol = line_end(text);
+    while (!text.empty()) {
+        size_t end = text.find(eol);
+        std::string_view s = trimmed(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (s.empty() || s.front() == '#')
+            continue;
+        for (std::string_view word : {"msgid", "msgctxt"})
+            if (s.substr(0, word.size()) == word && s.size() > word.size() &&
+                (is_blank(s[word.size()]) || s[word.size()] == '"'))
+                return s.back() == '"'; /* a keyword's string, not a line "msgid x=y" */
+        return false;
+    }
+    return false;
 }
 
 std::string header_field(std::string_view header, std::string_view name)
@@ -783,7 +873,7 @@ std::string write_message(const Message &m)
     for (const std::string &c : m.comments)
         r += c.empty() ? "#\n" : "# " + c + "\n";
     for (const std::string &c : m.extracted)
-        r += "#. " + c + "\n";
+        r += c.empty() ? "#.\n" : "#. " + c + "\n";
     r += reference_lines(m.references);
     for (size_t i = 0; i < m.flags.size(); i++)
         r += (i == 0 ? "#, " : ", ") + m.flags[i] + (i + 1 == m.flags.size() ? "\n" : "");

@@ -61,7 +61,9 @@ static void append_escaped(std::string &out, const char *s, size_t n, bool quote
     size_t i = 0;
     for (size_t chars = 0; i < n && chars < most; chars++) {
         size_t len = printable_length(s, n, i);
-        if (len == 0)
+        if (len == 0 && (s[i] == '\n' || s[i] == '\t'))
+            out += s[i] == '\n' ? "\\n" : "\\t"; /* as PO files and catalogues spell them */
+        else if (len == 0)
             out += format("\\x%02x", static_cast<unsigned char>(s[i]));
         else if (quoted && (s[i] == '"' || s[i] == '\\'))
             out += std::string("\\") + s[i];
@@ -99,6 +101,19 @@ std::string shown(const char *s, size_t n)
 std::string shown(const char *s)
 {
     return shown(s, strlen(s));
+}
+
+std::string shown_entry(bool has_msgctxt, const std::string &msgctxt, const std::string &msgid)
+{
+    return (has_msgctxt ? "msgctxt " + shown(msgctxt) + ", " : std::string()) + "msgid " + shown(msgid);
+}
+
+std::string shown_key(const std::string &key)
+{
+    size_t eot = key.find('\x04');
+    if (eot == std::string::npos)
+        return shown(key);
+    return shown_entry(true, key.substr(0, eot), key.substr(eot + 1));
 }
 
 void print_error(const std::string &text)
