@@ -4,8 +4,6 @@
 // default catalogue, the locale list's per-key fallback, failures that
 // change nothing and say where, and texts that outlive a switch until
 // collect.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "alloc_shim.h"
 #include "catalog_dir.h"
+#include "tempdir.h"
 #include "zolocale.hpp"
 
 namespace {
@@ -188,31 +188,62 @@ TEST_F(HppNamedCatalog, SwitchFallsBackAlongTheListKeyByKey)
 // the kind's message.  Bad arguments name no catalogue and no file.
 TEST_F(HppNamedCatalog, FailuresChangeNothingAndSayWhere)
 {
+    SKIP_WITHOUT_ALLOC_SHIM();
+    std::string big;
+    for (int i = 0; i < 500; i++)
+        big += "k" + std::to_string(i) + "=v" + std::to_string(i) + "\n";
     dir.write("hppfail", "pt_BR", "Open=Abrir (BR)\n");
+    dir.write("hppfail", "pt", big);
     const zo::Catalog c{"hppfail"};
     ASSERT_FALSE(c.bind(dir.path()));
-    ASSERT_FALSE(zo::switch_locale("pt_BR"));
-    // A directory where the file pt would be: it opens, but cannot be read.
-    ASSERT_EQ(mkdir(dir.file("hppfail", "pt").c_str(), 0700), 0);
+    ASSERT_FALSE(zo::switch_locale("fr"));
+    // Fail each allocation of the switch in turn.  Every catalogue bound
+    // so far in the process takes some; only hppfail has files.
+    std::int32_t ordinal = -1;
+    bool named_pt = false;
+    for (long n = 1;; n++) {
+        zo::FailedLoad where;
+        ArmedAllocs armed(n);
+        std::error_code ec = zo::switch_locale("pt_BR:pt", &where);
+        if (armed.stop().failed == 0) {
+            ASSERT_FALSE(ec) << n;
+            EXPECT_EQ(where.catalog, -1);
+            EXPECT_EQ(where.file, -1);
+            break;
+        }
+        ASSERT_EQ(ec, zo::errc::out_of_memory) << n;
+        EXPECT_EQ(ec, std::errc::not_enough_memory);
+        EXPECT_EQ(ec.message(), "no memory for the catalogue's table or an entry");
+        EXPECT_GE(where.catalog, -1) << n; // -1: the list, no catalogue
+        EXPECT_GE(where.file, -1) << n;
+        EXPECT_LE(where.file, 1) << n << ": pt_BR, then pt";
+        if (where.file >= 0) { // a file's failure: only hppfail has files
+            if (ordinal == -1)
+                ordinal = where.catalog;
+            EXPECT_EQ(where.catalog, ordinal) << n;
+        }
+        named_pt |= where.file == 1;
+        EXPECT_STREQ(c.tr("Open"), "Open") << n << ": the old list stays in force";
+    }
+    EXPECT_GT(ordinal, 0) << "a bound catalogue, not the default one";
+    EXPECT_TRUE(named_pt) << "a failure in hppfail.pt names its file";
+    EXPECT_STREQ(c.tr("Open"), "Abrir (BR)");
+    EXPECT_STREQ(c.tr("k499"), "v499");
+
+    // Binding again to another directory, whose load fails, keeps the old
+    // binding and its catalogue.
+    TempDir other;
+    other.write("hppfail.pt_BR", "Open=Abrir (outro)\n");
+    {
+        zo::FailedLoad where;
+        ArmedAllocs armed(1);
+        EXPECT_EQ(c.bind(other.path(), &where), zo::errc::out_of_memory);
+        EXPECT_EQ(where.catalog, ordinal);
+    }
+    EXPECT_STREQ(c.tr("Open"), "Abrir (BR)");
+    EXPECT_STREQ(c.tr("k499"), "v499");
 
     zo::FailedLoad where;
-    std::error_code ec = zo::switch_locale("pt_BR:pt", &where);
-    EXPECT_EQ(ec, zo::errc::cannot_open);
-    EXPECT_EQ(ec.message(), "the catalogue file cannot be opened or read");
-    EXPECT_EQ(where.file, 1) << "pt_BR, then pt";
-    std::int32_t status = zo_switchlocale("pt_BR:pt");
-    EXPECT_EQ(where.catalog, ZO_STATUS_CATALOG(status));
-    EXPECT_GT(where.catalog, 0) << "a bound catalogue, not the default one";
-    EXPECT_STREQ(c.tr("Open"), "Abrir (BR)") << "the old list stays in force";
-
-    // Binding again to a directory that fails keeps the old binding.
-    CatalogDir other;
-    ASSERT_EQ(mkdir(other.file("hppfail", "pt_BR").c_str(), 0700), 0);
-    EXPECT_EQ(c.bind(other.path(), &where), zo::errc::cannot_open);
-    EXPECT_EQ(where.file, 0);
-    ASSERT_EQ(zo_setlocale_env(dir.path().c_str()), 0); // other's destructor set its own
-    EXPECT_STREQ(c.tr("Open"), "Abrir (BR)");
-
     const struct {
         const char *what;
         std::error_code ec;
