@@ -266,7 +266,8 @@ TEST_F(HppNamedCatalog, FailuresChangeNothingAndSayWhere)
 }
 
 // A text looked up before a switch stays readable after it, until collect
-// (under AddressSanitizer a freed one would be reported here).
+// (under AddressSanitizer a freed one would be reported here), which gives
+// the replaced catalogues back.
 TEST_F(HppNamedCatalog, TextsOutliveASwitchUntilCollect)
 {
     dir.write("hppkeep", "de", "Open=\xc3\x96" "ffnen\n");
@@ -279,9 +280,19 @@ TEST_F(HppNamedCatalog, TextsOutliveASwitchUntilCollect)
     ASSERT_FALSE(zo::switch_locale("de:fr"));
     EXPECT_STREQ(before, "\xc3\x96" "ffnen");
     EXPECT_STREQ(c.tr("Open"), "\xc3\x96" "ffnen");
-    zo::collect();
+    {
+        ArmedAllocs armed;
+        zo::collect();
+        AllocCounts counts = armed.stop();
+        if (alloc_shim_active()) {
+            EXPECT_GE(counts.frees, 2) << "the two replaced catalogues go back";
+            EXPECT_EQ(counts.mallocs, 0);
+        }
+    }
     EXPECT_STREQ(c.tr("Open"), "\xc3\x96" "ffnen") << "the live catalogue stays";
-    zo::collect(); // nothing more to release
+    ArmedAllocs armed;
+    zo::collect();
+    EXPECT_EQ(armed.stop().frees, 0) << "nothing more to release";
 }
 
 // The list of the environment, LANGUAGE's whole list included.
