@@ -1296,4 +1296,6 @@ inline bool load_value(const char *catalog, std::string_view value, std::error_c
 
 } // namespace zo
 
+#include <zolocale/catalog.hpp> // zo::Catalog, zo::switch_locale, zo::collect
+
 #endif // ZOLOCALE_HPP

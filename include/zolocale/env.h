@@ -123,9 +123,10 @@ static inline void zo_env_parts_(ZoEnvParts_ *p, const char *s, size_t n)
     }
     for (i = 0; i < p->code; i++) {
         unsigned char c = (unsigned char)s[p->code_at + i];
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-            k++, digits = 0;
-        else if (c >= '0' && c <= '9')
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            k++;
+            digits = 0;
+        } else if (c >= '0' && c <= '9')
             k++;
     }
     p->norm_iso = k > 0 && digits;

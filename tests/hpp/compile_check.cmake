@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-# cmake -DCXX=compiler -DSOURCE=compile_check.cpp -DINCLUDE=dir "-DFLAGS=..." -P compile_check.cmake
+# cmake -DCXX=compiler -DSOURCE=compile_check.cpp -DINCLUDE=dir "-DFLAGS=..." [-DCASES=...]
+#       -P compile_check.cmake
 #
 # Compiles compile_check.cpp once per case with every warning an error
 # (-fsyntax-only: nothing is linked or run, so cross compilers work too)
@@ -19,6 +20,10 @@ set(cases
   "10|format"
   "11|format"
   "12|nodiscard")
+# Another source gives its own list: CASES, "N|reason" items as above.
+if(DEFINED CASES)
+  set(cases ${CASES})
+endif()
 separate_arguments(flags UNIX_COMMAND "${FLAGS}")
 set(base ${CXX} -fsyntax-only -Wall -Wextra -Wformat=2 -Werror ${flags} -I${INCLUDE} ${SOURCE})
 

@@ -222,9 +222,12 @@ std::string catalogue_text(const Extraction &ex)
 
 } // namespace
 
-/* The keywords that extract knows without -k: the library's look-ups and zolocale.hpp's. */
+/* The keywords that extract knows without -k: the library's look-ups, those
+** of a catalogue by name, and zolocale.hpp's, which are also the methods of
+** zo::Catalog (netlib.tr("..."), a member call, counts as tr). */
 static const char *const default_keywords[] = {
     "zo_getsymbol", "zo_pgetsymbol:1c,2", "zo_ngetsymbol:1,2", "zo_npgetsymbol:1c,2,3",
+    "zo_dgetsymbol:2", "zo_dpgetsymbol:2c,3", "zo_dngetsymbol:2,3", "zo_dnpgetsymbol:2c,3,4",
     "tr", "tr_ctx:1c,2", "tr_n:1,2", "tr_nctx:1c,2,3",
     "tr_format", "tr_format_ctx:1c,2", "tr_format_n:1,2", "tr_format_nctx:1c,2,3",
     "tr_snprintf:3", "tr_vsnprintf:3", "tr_snprintf_n:3,4", "tr_vsnprintf_n:3,4",
@@ -302,6 +305,8 @@ const Usage extract_usage = {
     "  --color=WHEN    colour the reports: auto (default; not with NO_COLOR set),\n"
     "                  always or never\n"
     "\nKnown without -k: zo_getsymbol, zo_pgetsymbol:1c,2, zo_ngetsymbol:1,2,\n"
-    "zo_npgetsymbol:1c,2,3, tr, tr_ctx:1c,2, tr_n:1,2, tr_nctx:1c,2,3, tr_format,\n"
+    "zo_npgetsymbol:1c,2,3, zo_dgetsymbol:2, zo_dpgetsymbol:2c,3, zo_dngetsymbol:2,3,\n"
+    "zo_dnpgetsymbol:2c,3,4, tr, tr_ctx:1c,2, tr_n:1,2, tr_nctx:1c,2,3, tr_format,\n"
     "tr_format_ctx:1c,2, tr_format_n:1,2, tr_format_nctx:1c,2,3, tr_snprintf:3,\n"
-    "tr_vsnprintf:3, tr_snprintf_n:3,4, tr_vsnprintf_n:3,4.\n"};
+    "tr_vsnprintf:3, tr_snprintf_n:3,4, tr_vsnprintf_n:3,4 (and the same methods\n"
+    "of a zo::Catalog).\n"};
