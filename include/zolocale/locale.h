@@ -7,17 +7,22 @@
 ** own; zo_getsymbol(key) then returns the translation, or key itself.
 **
 ** Rules of the unit:
-**  1. There is one current catalogue for the process; all state lives in
-**     gbZOLocale, which applications may read but only these calls change.
+**  1. There is one default catalogue for the process, whose state lives in
+**     gbZOLocale, which applications may read but only these calls change;
+**     catalogues bound by name (zo_bindcatalog) live beside it.
 **  2. A pointer from zo_getsymbol stays valid until the next successful
-**     load or the next unload.  A failed load changes nothing.
+**     load or the next unload by zo_setlocale, or, when a switch or a
+**     binding replaced its catalogue, until zo_collect.  A failed load,
+**     switch or binding changes nothing.
 **  3. The catalogue directory defaults to "/usr/share/locale/".
-**  4. No locks.  Once the record is initialised, the four lookups
-**     (zo_getsymbol, zo_pgetsymbol, zo_ngetsymbol, zo_npgetsymbol),
-**     zo_getlocale and zo_getlocale_id may run in several threads at once
-**     (they only read); a load, an unload and zo_setlocale_env run only
-**     while no other call of this unit runs.
-**  5. A lookup returns a text of the catalogue or one of the pointers it
+**  4. No locks.  Once the record is initialised, the lookups (zo_getsymbol,
+**     zo_pgetsymbol, zo_ngetsymbol, zo_npgetsymbol and their zo_d...
+**     forms), zo_getlocale and zo_getlocale_id may run in several threads
+**     at once (they only read), and so may zo_switchlocale and
+**     zo_bindcatalog beside them (below); a load or an unload by
+**     zo_setlocale, zo_setlocale_env and changes of the default table run
+**     only while no other call of this unit runs.
+**  5. A lookup returns a text of a catalogue or one of the pointers it
 **     was given, never anything else.
 **
 ** The file format, one line at a time (lines longer than 2046 bytes are
