@@ -54,18 +54,6 @@ static ZoChain *zo_default;
 /* The catalogues bound by name; null while none is. */
 static ZoBoundSet *zo_bound;
 
-template <class T>
-static inline T *load_acquire(T *const *p)
-{
-    return __atomic_load_n(p, __ATOMIC_ACQUIRE);
-}
-
-template <class T>
-static inline void store_release(T **p, T *v)
-{
-    __atomic_store_n(p, v, __ATOMIC_RELEASE);
-}
-
 /* --- what only the writing calls touch -------------------------------- */
 
 /*
@@ -160,7 +148,7 @@ static const ZoCat no_cat = {};
 */
 static inline const ZoChain *default_chain(const SymTab *t, const ZoChain *d)
 {
-    for (const ZoChain *c = d; c != nullptr; c = load_acquire(&c->replaced))
+    for (const ZoChain *c = d; c != nullptr; c = zo_load_acquire(&c->replaced))
         if (c->first == t)
             return c;
     return nullptr;
@@ -181,7 +169,7 @@ struct Found {
 template <class Find>
 __attribute__((always_inline)) static inline Found find_default(const SymTab *t, Find find)
 {
-    const ZoChain *d = load_acquire(&zo_default);
+    const ZoChain *d = zo_load_acquire(&zo_default);
     Found f = {nullptr, &no_cat};
     if (__builtin_expect(d != nullptr && d->first == t, 1)) {
         /*
@@ -211,7 +199,7 @@ __attribute__((always_inline)) static inline Found find_default(const SymTab *t,
 /* The chain of the catalogue bound as name (not null), or null. */
 static inline const ZoChain *bound_chain(const char *name)
 {
-    const ZoBoundSet *s = load_acquire(&zo_bound);
+    const ZoBoundSet *s = zo_load_acquire(&zo_bound);
     if (s == nullptr)
         return nullptr;
     for (uint32_t i = 0; i < s->n; i++) {
@@ -285,7 +273,7 @@ struct CtxFind {
 static inline const SymTab *default_table(void)
 {
     init_state();
-    return load_acquire(&gbZOLocale.table);
+    return zo_load_acquire(&gbZOLocale.table);
 }
 
 extern "C" const char *zo_getsymbol(const char *key)
@@ -451,8 +439,8 @@ extern "C" int32_t zo_setlocale(const char *catalog, const char *locale)
         ** the index is there and still valid.
         */
         hs_watch(set_cat.index.table);
-        store_release(&zo_default, &set_chain);
-        store_release(&gbZOLocale.table, set_cat.table);
+        zo_store_release(&zo_default, &set_chain);
+        zo_store_release(&gbZOLocale.table, set_cat.table);
         set_name(locale);
         /* The catalogue a switch reloads, and the list a binding loads along. */
         size_t n = strlen(catalog);
@@ -662,9 +650,9 @@ static void publish_default(ZoChain *nd, ZoChain *odcopy)
     } else {
         gbZOLocale.arena = nullptr;
     }
-    store_release(&zo_default, nd);
+    zo_store_release(&zo_default, nd);
     hs_watch(nd->n > 0 ? nd->cats[0].index.table : nullptr);
-    store_release(&gbZOLocale.table, nd->n > 0 ? nd->cats[0].table : nullptr);
+    zo_store_release(&gbZOLocale.table, nd->n > 0 ? nd->cats[0].table : nullptr);
     set_name(nd->n > 0 ? nd->cats[0].locale : nullptr);
     if (old != nullptr)
         retire_chain(old);
@@ -741,7 +729,7 @@ extern "C" int32_t zo_switchlocale(const char *locales)
     if (def != nullptr)
         publish_default(def, copy);
     if (set != nullptr) {
-        store_release(&zo_bound, set);
+        zo_store_release(&zo_bound, set);
         for (uint32_t i = 0; i < nbound; i++)
             if (old_set->items[i].chain != nullptr)
                 retire_chain(old_set->items[i].chain);
@@ -780,7 +768,7 @@ extern "C" int32_t zo_bindcatalog(const char *name, const char *dir)
     }
     ZoChain *replaced = set->items[at].chain;
     set->items[at].chain = chain;
-    store_release(&zo_bound, set);
+    zo_store_release(&zo_bound, set);
     if (old_set != nullptr) {
         if (replaced != nullptr)
             retire_chain(replaced);
@@ -793,7 +781,7 @@ extern "C" void zo_collect(void)
 {
     /* No lookup from before the last switch runs: the old chains go. */
     if (zo_default != nullptr)
-        __atomic_store_n(&zo_default->replaced, nullptr, __ATOMIC_RELEASE);
+        zo_store_release(&zo_default->replaced, static_cast<ZoChain *>(nullptr));
     while (retired_chains != nullptr) {
         ZoChain *c = retired_chains;
         retired_chains = c->retired_next;

@@ -102,13 +102,13 @@ ZO_PRIVATE extern const SymTab *hs_watched;
 
 static inline void hs_watch(const SymTab *tabp)
 {
-    __atomic_store_n(&hs_watched, tabp, __ATOMIC_RELAXED);
+    zo_store_relaxed(&hs_watched, tabp);
 }
 
 /* Whether tabp (not null) is watched, and unchanged since hs_watch. */
 static inline bool hs_watching(const SymTab *tabp)
 {
-    return tabp == __atomic_load_n(&hs_watched, __ATOMIC_RELAXED);
+    return tabp == zo_load_relaxed(&hs_watched);
 }
 
 #endif /* ZOLOCALE_HASH_INTERNAL_H */
