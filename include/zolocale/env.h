@@ -39,6 +39,10 @@
 
 #ifdef __cplusplus
 extern "C" {
+/* NULL is C's spelling here; C++'s -Wzero-as-null-pointer-constant would
+** take it for a 0 in the program that includes the header. */
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wzero-as-null-pointer-constant"
 #endif
 
 /* The longest path zo_setlocale opens: longer ones it cuts short. */
@@ -144,6 +148,7 @@ static inline int32_t zo_setlocale_from_environment(const char *catalog)
 }
 
 #ifdef __cplusplus
+#pragma GCC diagnostic pop
 }
 #endif
 

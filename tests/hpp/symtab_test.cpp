@@ -82,7 +82,7 @@ TYPED_TEST(HppSymbolTable, DuplicatesHideOlderEntriesUntilErased)
     EXPECT_EQ(table.size(), 0u);
     EXPECT_EQ(table.find(Word{"a", 0}), nullptr);
     Word *a1 = table.emplace(Word{"a", 1});
-    table.emplace("b", 1); // an aggregate from its members
+    ASSERT_NE(table.emplace("b", 1), nullptr); // an aggregate from its members
     Word *a2 = table.emplace(Word{"a", 2});
     Word *a3 = table.emplace(Word{"a", 3});
     ASSERT_TRUE(a1 && a2 && a3);
