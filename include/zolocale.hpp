@@ -917,10 +917,20 @@ private:
         return first == nullptr ? nullptr : payload_of(first);
     }
 
+    // A visitor must take the entries as the table gives them.
+    template <class E, class Fn>
+    static constexpr void check_visitor() noexcept
+    {
+        static_assert(std::is_invocable_v<Fn &, E &>,
+                      "for_each and for_each_sorted call f(T&), and f(const T&) on a const table: "
+                      "a const table gives no mutable entry");
+    }
+
     template <class E, class F>
     void list_all(F &f) const
     {
         using Fn = std::remove_reference_t<F>;
+        check_visitor<E, Fn>();
         detail::CallState st;
         st.fn = const_cast<void *>(static_cast<const void *>(detail::address_of(f)));
         hsPtab(tabp_, &visit<E, Fn>, reinterpret_cast<std::uintptr_t>(&st), nullptr);
@@ -931,6 +941,7 @@ private:
     std::error_code list_sorted(Less &less, F &f) const
     {
         using Fn = std::remove_reference_t<F>;
+        check_visitor<E, Fn>();
         detail::CallState st;
         st.fn = detail::address_of(less);
         VisitSorted<Fn> vs{&st, detail::address_of(f)};
