@@ -502,9 +502,10 @@ constexpr void examine(std::string_view key, std::string_view value, Mismatch &m
     }
     Args ka(key, ks.numbered), va(value, vs.numbered);
     std::size_t n = ks.args > vs.args ? ks.args : vs.args;
+    unsigned arg = 0; // i as m.arg holds it (no cast: on 32-bit targets it is the same type)
     for (std::size_t i = 1; i <= n && m.problem == Problem::none; i++) {
         Slot k = ka.next(), v = va.next();
-        m.arg = static_cast<unsigned>(i);
+        m.arg = ++arg;
         m.key_dir = k.dir;
         m.key_role = k.role;
         m.value_dir = v.dir;
