@@ -39,6 +39,11 @@ struct EntryEq {
 };
 using Table = zo::SymbolTable<Entry, EntryHash, EntryEq>;
 
+// Descending by key, for the sorted listing.
+struct ByKeyDown {
+    bool operator()(const Entry &a, const Entry &b) const noexcept { return a.key > b.key; }
+};
+
 // Adds the values it visits; defined in the unit with exceptions, where it
 // throws at a negative value.
 struct Sum {

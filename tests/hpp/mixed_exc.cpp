@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "alloc_shim.h"
 #include "mixed.hpp"
 
 #if !defined(__cpp_exceptions)
@@ -77,6 +78,26 @@ int main()
         std::fprintf(stderr, "with exceptions: the visitor's exception was lost\n");
         failures++;
     } catch (const std::runtime_error &) {
+    }
+    // The sorted listing's scratch array is the library's malloc: an
+    // exception kept by the callback comes back after the listing freed
+    // it, one that unwinds through the C frames leaves it behind.
+    alloc_arm();
+    try {
+        total = 0;
+        std::error_code ec = table.for_each_sorted(ByKeyDown{}, Sum{&total});
+        std::fprintf(stderr, "with exceptions: the sorted visitor's exception was lost (%s)\n",
+                     ec.message().c_str());
+        failures++;
+    } catch (const std::runtime_error &) {
+    }
+    AllocCounts counts = alloc_disarm();
+    if (!alloc_shim_active()) {
+        std::puts("malloc is replaced past the shim: the scratch array is not counted");
+    } else if (counts.mallocs == 0 || counts.mallocs != counts.frees) {
+        std::fprintf(stderr, "with exceptions: the sorted listing made %ld mallocs and %ld frees\n",
+                     counts.mallocs, counts.frees);
+        failures++;
     }
     if (failures == 0)
         std::puts("mixed-exception program: both halves sort, list and report as built");

@@ -38,14 +38,20 @@ int run_without_exceptions()
         if (table.emplace(Entry{k, 10 * k}) == nullptr)
             return 0;
     long total = 0;
+    std::error_code ec;
     table.for_each(Sum{&total});
     if (total != 100) {
         std::fprintf(stderr, "without exceptions: for_each summed %ld, not 100\n", total);
         ok = 0;
     }
     total = 0;
+    ec = table.for_each_sorted(ByKeyDown{}, Sum{&total});
+    if (ec || total != 100) {
+        std::fprintf(stderr, "without exceptions: for_each_sorted summed %ld, not 100\n", total);
+        ok = 0;
+    }
     std::vector<int> order;
-    std::error_code ec = table.for_each_sorted([](const Entry &a, const Entry &b) { return a.key > b.key; },
+    ec = table.for_each_sorted([](const Entry &a, const Entry &b) { return a.key > b.key; },
                                                [&order](const Entry &e) { order.push_back(e.key); });
     if (ec || order != std::vector<int>{4, 3, 2, 1}) {
         std::fprintf(stderr, "without exceptions: for_each_sorted gave the wrong order\n");
