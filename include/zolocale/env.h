@@ -39,10 +39,16 @@
 
 #ifdef __cplusplus
 extern "C" {
-/* NULL is C's spelling here; C++'s -Wzero-as-null-pointer-constant would
-** take it for a 0 in the program that includes the header. */
+/* The code below is C, compiled as C++ too in the program that includes
+** the header: NULL, C casts and C's comma expressions are its spelling,
+** which C++'s -Wzero-as-null-pointer-constant, -Wold-style-cast and
+** clang's -Wcomma would report in that program. */
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wzero-as-null-pointer-constant"
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wcomma"
+#endif
 #endif
 
 /* The longest path zo_setlocale opens: longer ones it cuts short. */

@@ -18,14 +18,14 @@ set(cases
   "9|format"
   "10|format"
   "11|format"
-  "12|nodiscard"
   "13|a whole range to sort must be contiguous"
   "14|a whole range to sort must be contiguous"
   "15|invalid conversion|cannot initialize"
   "16|discards qualifiers|drops 'const' qualifier"
   "17|a const table gives no mutable entry"
   "18|nodiscard"
-  "19|nodiscard")
+  "19|nodiscard"
+  "12|nodiscard")
 separate_arguments(flags UNIX_COMMAND "${FLAGS}")
 set(base ${CXX} -fsyntax-only -Wall -Wextra -Wformat=2 -Werror ${flags} -I${INCLUDE} ${SOURCE})
 
