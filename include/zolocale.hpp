@@ -1108,17 +1108,24 @@ struct RangeSort {
 
 // What both sorts need of a range: the C sorts get the first element's
 // address, so it must be contiguous, and its elements modifiable.
-template <class It>
-constexpr void check_sort_range() noexcept
+template <class It, class Last>
+constexpr bool check_sort_range() noexcept
 {
     using Ref = decltype(*std::declval<It &>());
+    static_assert(std::is_same_v<It, Last>,
+                  "zo::sort and zo::sort_slots take both ends of a range as the same iterator type "
+                  "(begin() with end(), cbegin() with cend())");
     static_assert(is_contiguous_iterator<It>::value,
                   "zo::sort and zo::sort_slots hand the C sort the address of the first element: "
                   "they need a contiguous range (a pointer, or an iterator of std::vector, "
                   "std::array, std::string, std::span); a std::deque, a std::list or a reverse "
                   "iterator is none");
-    static_assert(std::is_lvalue_reference_v<Ref> && !std::is_const_v<std::remove_reference_t<Ref>>,
-                  "zo::sort and zo::sort_slots need modifiable elements");
+    constexpr bool modifiable =
+        std::is_lvalue_reference_v<Ref> && !std::is_const_v<std::remove_reference_t<Ref>>;
+    static_assert(modifiable, "zo::sort and zo::sort_slots need modifiable elements");
+    // A refused range stops here: the message above, and no other error
+    // from the code that would sort it.
+    return std::is_same_v<It, Last> && is_contiguous_iterator<It>::value && modifiable;
 }
 
 // zo::sort: a function object, so that argument-dependent lookup never
@@ -1131,24 +1138,26 @@ struct SortFn : RangeSort<SortFn> {
     // is_contiguous_iterator) of trivially copyable elements, exchanged
     // byte by byte; at most INT32_MAX of them.  Not stable; the
     // comparisons are the C call's.
-    template <class It, class Less>
-    void operator()(It first, It last, Less less) const
+    template <class It, class Last, class Less>
+    void operator()(It first, Last last, Less less) const
     {
-        check_sort_range<It>();
-        using T = std::remove_reference_t<decltype(*first)>;
-        static_assert(std::is_trivially_copyable_v<T>,
-                      "ssort exchanges elements byte by byte: they must be trivially copyable");
-        static_assert(sizeof(T) <= INT32_MAX, "an element's size is a 32-bit count");
-        std::int32_t n = sort_count(first, last);
-        if (n == 0)
-            return;
-        CallState st;
-        st.fn = address_of(less);
-        {
-            StateGuard guard(st);
-            ssort(address_of(*first), n, static_cast<std::int32_t>(sizeof(T)), &callback_compare<T, Less>);
+        if constexpr (check_sort_range<It, Last>()) {
+            using T = std::remove_reference_t<decltype(*first)>;
+            static_assert(std::is_trivially_copyable_v<T>,
+                          "ssort exchanges elements byte by byte: they must be trivially copyable");
+            static_assert(sizeof(T) <= INT32_MAX, "an element's size is a 32-bit count");
+            std::int32_t n = sort_count(first, last);
+            if (n == 0)
+                return;
+            CallState st;
+            st.fn = address_of(less);
+            {
+                StateGuard guard(st);
+                ssort(address_of(*first), n, static_cast<std::int32_t>(sizeof(T)),
+                      &callback_compare<T, Less>);
+            }
+            st.rethrow();
         }
-        st.rethrow();
     }
 };
 
@@ -1159,20 +1168,22 @@ struct SortSlotsFn : RangeSort<SortSlotsFn> {
     // Sort a contiguous range of object pointers in place with assort, by
     // the predicate less (any callable, given the two pointers).  Only the
     // pointers move.  Not stable; the comparisons are the C call's.
-    template <class It, class Less>
-    void operator()(It first, It last, Less less) const
+    template <class It, class Last, class Less>
+    void operator()(It first, Last last, Less less) const
     {
-        check_sort_range<It>();
-        using P = std::remove_reference_t<decltype(*first)>;
-        static_assert(std::is_pointer_v<P> && std::is_object_v<std::remove_pointer_t<P>>,
-                      "assort sorts slots that hold object pointers");
-        std::int32_t n = sort_count(first, last);
-        if (n == 0)
-            return;
-        CallState st;
-        st.fn = address_of(less);
-        assort(address_of(*first), n, static_cast<std::int32_t>(sizeof(void *)), &slot_compare<P, Less>, &st);
-        st.rethrow();
+        if constexpr (check_sort_range<It, Last>()) {
+            using P = std::remove_reference_t<decltype(*first)>;
+            static_assert(std::is_pointer_v<P> && std::is_object_v<std::remove_pointer_t<P>>,
+                          "assort sorts slots that hold object pointers");
+            std::int32_t n = sort_count(first, last);
+            if (n == 0)
+                return;
+            CallState st;
+            st.fn = address_of(less);
+            assort(address_of(*first), n, static_cast<std::int32_t>(sizeof(void *)), &slot_compare<P, Less>,
+                   &st);
+            st.rethrow();
+        }
     }
 };
 

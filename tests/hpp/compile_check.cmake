@@ -25,6 +25,8 @@ set(cases
   "17|a const table gives no mutable entry"
   "18|nodiscard"
   "19|nodiscard"
+  "20|the same iterator type"
+  "21|modifiable elements"
   "12|nodiscard")
 separate_arguments(flags UNIX_COMMAND "${FLAGS}")
 set(base ${CXX} -fsyntax-only -Wall -Wextra -Wformat=2 -Werror ${flags} -I${INCLUDE} ${SOURCE})

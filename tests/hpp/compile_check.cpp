@@ -115,6 +115,18 @@ int main()
     std::list<int *> l;
     zo::sort_slots(l, [](const int *a, const int *b) { return *a < *b; });
 }
+#elif CASE == 20 // the ends of a range of two iterator types
+int main()
+{
+    std::vector<int> v{2, 1};
+    zo::sort(v.begin(), v.cend(), [](int a, int b) { return a < b; });
+}
+#elif CASE == 21 // elements that cannot be exchanged
+int main()
+{
+    const std::vector<int> v{2, 1};
+    zo::sort(v, [](int a, int b) { return a < b; });
+}
 #elif CASE == 15 // a const table gives no mutable entry
 int main()
 {
