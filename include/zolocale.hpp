@@ -16,7 +16,8 @@
 //     preconditions (a bad alignment, a reversed range) are programming
 //     errors: they are reported on standard error and abort, as the
 //     library's own assertions do.  Results that must not be dropped
-//     (error codes, scope guards, pieces, lookups) are [[nodiscard]].
+//     (error codes, scope guards, pieces, lookups, new table entries) are
+//     [[nodiscard]].
 //  2. zo::Arena owns one arena handle and releases its arena in its
 //     destructor.  It can be neither copied nor moved, as
 //     std::pmr::monotonic_buffer_resource: the C tables, the scope guards
