@@ -47,6 +47,16 @@
 
 #ifdef __cplusplus
 extern "C" {
+/* The code below is C, compiled as C++ too in the program that includes
+** the header: NULL, C casts and C's comma expressions are its spelling,
+** which C++'s -Wzero-as-null-pointer-constant, -Wold-style-cast and
+** clang's -Wcomma would report in that program. */
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wzero-as-null-pointer-constant"
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wcomma"
+#endif
 #endif
 
 /* The longest path zo_setlocale opens: longer ones it cuts short. */
@@ -337,6 +347,7 @@ static inline int32_t zo_setlocale_from_environment(const char *catalog)
 }
 
 #ifdef __cplusplus
+#pragma GCC diagnostic pop
 }
 #endif
 

@@ -19,6 +19,15 @@ set(cases
   "9|format"
   "10|format"
   "11|format"
+  "13|a whole range to sort must be contiguous"
+  "14|a whole range to sort must be contiguous"
+  "15|invalid conversion|cannot initialize"
+  "16|discards qualifiers|drops 'const' qualifier"
+  "17|a const table gives no mutable entry"
+  "18|nodiscard"
+  "19|nodiscard"
+  "20|the same iterator type"
+  "21|modifiable elements"
   "12|nodiscard")
 # Another source gives its own list: CASES, "N|reason" items as above.
 if(DEFINED CASES)
