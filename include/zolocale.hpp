@@ -72,6 +72,7 @@
 #define ZOLOCALE_HPP
 
 #include <zolocale.h>
+#include <zolocale/env.h>
 #include <zolocale/format.hpp>
 
 #include <cerrno>
@@ -1409,51 +1410,25 @@ tr_snprintf_n(char *buf, std::size_t size, const char *key, const char *plural, 
 
 namespace detail {
 
-// Whether a locale value is exactly the untranslated program's name.
-inline bool is_c_locale(std::string_view v) noexcept { return v == "C" || v == "POSIX"; }
-
-// Whether a locale value is a variant of it (C.UTF-8, POSIX@x): its
-// language part, up to the first of "_.@", is C or POSIX.
-inline bool names_c_locale(std::string_view v) noexcept
+// Try to load catalog for one element of the environment's locale list:
+// each name it expands to (zolocale/env.h: the modifier kept longest), in
+// turn, until one loads.  An element holding '/' is never tried, nor is a
+// name whose path would be cut short.  True when one loaded; else *last is
+// the error of the last attempt, if any.
+inline bool load_element(const char *catalog, std::string_view element, std::error_code *last,
+                         std::error_code *cause) noexcept
 {
-    return is_c_locale(v.substr(0, v.find_first_of("_.@")));
-}
-
-// The first of LC_ALL, LC_MESSAGES and LANG that is set and not empty.
-inline const char *locale_variable() noexcept
-{
-    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char *v = std::getenv(name);
-        if (v != nullptr && *v != '\0')
-            return v;
-    }
-    return nullptr;
-}
-
-// Try to load catalog for one locale value: as given, then without its
-// @modifier, its .codeset and its _TERRITORY in turn (each a prefix of the
-// value), until one loads.  A value holding '/' is never tried.  True when
-// one loaded; else *last is the error of the last attempt, if any.
-inline bool load_value(const char *catalog, std::string_view value, std::error_code *last,
-                       std::error_code *cause) noexcept
-{
-    if (value.find('/') != std::string_view::npos)
+    if (element.empty() || element.find('/') != std::string_view::npos)
         return false;
-    std::size_t prev = 0;
-    std::string_view cand = value;
-    for (char cut : {'\0', '@', '.', '_'}) {
-        if (cut != '\0')
-            cand = cand.substr(0, cand.find(cut));
-        if (cand.empty() || cand.size() == prev)
-            continue; // nothing left, or the same name as before
-        prev = cand.size();
-        char name[max_path + 1];
-        if (cand.size() > max_path) {
-            *last = std::make_error_code(std::errc::filename_too_long);
-            continue;
-        }
-        std::memcpy(name, cand.data(), cand.size());
-        name[cand.size()] = '\0';
+    if (element.size() > max_path) {
+        *last = std::make_error_code(std::errc::filename_too_long);
+        return false;
+    }
+    ZoEnvParts_ parts;
+    zo_env_parts_(&parts, element.data(), element.size());
+    char name[2 * max_path + 8];
+    for (int m = zo_env_next_(&parts, ZO_ENV_ALL_); m >= 0; m = zo_env_next_(&parts, m - 1)) {
+        zo_env_join_(&parts, m, name);
         *last = set_locale(catalog, name, cause);
         if (!*last)
             return true;
@@ -1463,16 +1438,16 @@ inline bool load_value(const char *catalog, std::string_view value, std::error_c
 
 } // namespace detail
 
-// Load catalog for the locale the user asked for, as gettext chooses it:
-// the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty is
-// the locale; "C", "POSIX" or none at all mean no catalogue (the current
-// one is unloaded, and the result is empty).  Otherwise each entry of the
-// colon-separated LANGUAGE list is tried in turn, then the locale itself,
-// each as given and then without its @modifier, .codeset and _TERRITORY
-// parts in that order (de_DE.UTF-8@euro, de_DE.UTF-8, de_DE, de), until
-// one loads.  A LANGUAGE entry of the C locale's family (C, POSIX,
-// C.UTF-8, ...) ends the search with no catalogue, and so does such a
-// locale after the LANGUAGE list.
+// Load catalog for the locale list the user asked for, as gettext chooses
+// it (zolocale/env.h, zolocale_env(3)): the first of LC_ALL, LC_MESSAGES
+// and LANG that is set and not empty is the locale; "C", "POSIX" or none
+// at all mean no catalogue (the current one is unloaded, and the result is
+// empty).  Otherwise the list is LANGUAGE when it is set and not empty,
+// else the locale; an element of the C locale's family (C, POSIX,
+// C.UTF-8, ...) ends it, with no catalogue when no file came before.  The
+// first file that an element expands to is loaded, and then the catalogue
+// becomes a chain along the whole list (switch_locale_from_environment),
+// each key taken from the first file that has it.
 // A value holding '/' is skipped whole: no file name is built from it.
 // When none loads, the result is the error of the last attempt
 // (errc::cannot_open when no attempt could be made) and the previous
@@ -1483,31 +1458,28 @@ inline bool load_value(const char *catalog, std::string_view value, std::error_c
 {
     if (cause != nullptr)
         cause->clear();
-    const char *value = detail::locale_variable();
-    if (value == nullptr || detail::is_c_locale(value)) {
+    if (catalog == nullptr)
+        return errc::bad_argument;
+    std::size_t len = 0;
+    int c_ends = 0;
+    const char *value = zo_env_list_(&len, &c_ends);
+    if (value == nullptr) {
         unload();
         return {};
     }
     std::error_code last = errc::cannot_open;
-    const char *language = std::getenv("LANGUAGE");
-    std::string_view list = language != nullptr ? language : "";
+    std::string_view list(value, len);
     while (!list.empty()) {
         std::size_t colon = list.find(':');
         std::string_view entry = list.substr(0, colon);
         list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
-        if (detail::names_c_locale(entry)) {
-            unload();
-            return {};
-        }
-        if (detail::load_value(catalog, entry, &last, cause))
-            return {};
+        if (detail::load_element(catalog, entry, &last, cause))
+            return status_code(ZO_STATUS_KIND(zo_switchlocale_from_environment()));
     }
-    if (detail::names_c_locale(value)) {
+    if (c_ends != 0) {
         unload();
         return {};
     }
-    if (detail::load_value(catalog, value, &last, cause))
-        return {};
     return last;
 }
 
