@@ -66,8 +66,11 @@
 //     arguments, so each form is checked against the plural, as msgfmt -c
 //     checks them; a form may read only the first of them ("one day").
 //  8. The catalogue calls share the process-wide state of the C calls and
-//     its rules: one thread at a time, and a translation stays valid until
-//     the next successful load or unload.
+//     their rules (zolocale/locale.h): lookups in any number of threads,
+//     beside a switch_locale or a binding in one; a load or an unload only
+//     while no other call runs.  A translation stays valid until the next
+//     successful load or unload, or, when a switch replaced its catalogue,
+//     until collect().
 #ifndef ZOLOCALE_HPP
 #define ZOLOCALE_HPP
 
