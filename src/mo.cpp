@@ -491,8 +491,8 @@ int32_t hand_all(Reader *r)
 int32_t open_conversion(const ZoMoInfo *info, iconv_t *cd)
 {
     *cd = reinterpret_cast<iconv_t>(-1);
-    if (info->charset == nullptr || is_utf8(info->charset, info->charset_len))
-        return 0;
+    if (info->charset_len == 0 || is_utf8(info->charset, info->charset_len))
+        return 0; /* an empty name names no charset: not the locale's, as iconv would take it */
     char name[64];
     if (info->charset_len >= sizeof name)
         return ZO_ECHARSET; /* no charset has so long a name */
