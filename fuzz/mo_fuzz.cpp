@@ -16,7 +16,8 @@
 //  - the entries of the keys table come first and in its order, each its
 //    key and (when nothing is converted) its translation as an
 //    independent reading of the table finds them;
-//  - both readings hand the same number of entries.
+//  - both readings hand the same number of entries, when nothing is
+//    converted.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -143,7 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(seen[0].info == seen[1].info);
     if (rc[0] == 0) {
         check_table(data, size, seen[0]);
-        if (rc[1] == 0)
+        // (a converted text may be valid in one spelling only: "+2lx" and
+        // "+2<PRIxMAX>" in UTF-7)
+        if (rc[1] == 0 && !seen[0].converts)
             FUZZ_CHECK(seen[0].entries == seen[1].entries);
     }
     return 0;
