@@ -10,6 +10,7 @@
 
 #include "catparse.h"
 #include "common.h"
+#include "mofile.h"
 
 namespace zocat {
 
@@ -126,7 +127,10 @@ bool read_visible_entries(const char *path, std::vector<CatEntry> *out, CatInfo 
     CatInfo own;
     CatInfo &in = info != nullptr ? *info : own;
     std::vector<CatEntry> all; /* every entry in order, hidden ones included */
-    if (is_declared(text)) {
+    if (is_mo(text)) {
+        if (!read_mo_entries(path, text, &all, &in))
+            return false;
+    } else if (is_declared(text)) {
         in.declared = true;
         for_each_line(text, [&](const char *line, size_t len, unsigned long number) {
             const char *rule;

@@ -52,6 +52,7 @@ struct CatInfo {
     bool has_rule = false; /* a "#plural " line: the first one's text in rule */
     std::string rule;
     unsigned long rule_line = 0;
+    unsigned long left_out = 0; /* .mo entries the loader leaves out (reported on stderr) */
 };
 
 /*
