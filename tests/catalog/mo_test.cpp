@@ -6,6 +6,7 @@
 // this machine's own .mo files) against what the C library's gettext
 // finds in them.
 #include <fcntl.h>
+#include <iconv.h>
 #include <inttypes.h>
 #include <libintl.h>
 #include <locale.h>
@@ -266,6 +267,23 @@ struct Collect {
         return nullptr;
     }
 };
+
+// Whether iconv converts from charset here (emulated targets may lack its
+// modules; the C library's gettext then converts nothing either).
+bool have_charset(const char *charset)
+{
+    iconv_t cd = iconv_open("UTF-8", charset);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    iconv_close(cd);
+    return true;
+}
+
+#define SKIP_WITHOUT_CHARSET(cs)                                                 \
+    do {                                                                       \
+        if (!have_charset(cs))                                                 \
+            GTEST_SKIP() << "iconv cannot convert " << (cs) << " here";         \
+    } while (0)
 
 int32_t read_into(const std::string &file, Collect *c, unsigned flags = 0)
 {
@@ -611,6 +629,7 @@ TEST(CatalogMoHostileBase, EveryByteFlipped)
 // form of a plural one; keys as they are, as the C library compares them.
 TEST(CatalogMoCharset, Latin1Converted)
 {
+    SKIP_WITHOUT_CHARSET("ISO-8859-1");
     MoWriter w;
     w.revision = 1;
     w.entries = {{"", "Content-Type: text/plain; charset=ISO-8859-1\nX-Note: caf\xe9\n"},
@@ -659,6 +678,8 @@ class CatalogMoCharsets : public ::testing::TestWithParam<CharsetCase> {};
 TEST_P(CatalogMoCharsets, ConvertsOrFails)
 {
     const CharsetCase &cc = GetParam();
+    if (cc.converts)
+        SKIP_WITHOUT_CHARSET("ISO-8859-2");
     MoWriter w;
     w.entries = {{"", cc.header}, {"a", "b"}};
     Collect c;
@@ -683,6 +704,7 @@ INSTANTIATE_TEST_SUITE_P(Names, CatalogMoCharsets, ::testing::ValuesIn(kCharsets
 // bytes are handed as they are, as the C library hands them.
 TEST(CatalogMoCharset, InvalidTranslationSkipped)
 {
+    SKIP_WITHOUT_CHARSET("US-ASCII");
     MoWriter w;
     w.entries = {{"", "Content-Type: text/plain; charset=US-ASCII\n"},
                  {"bad", "b\xe9" "d"},
@@ -710,6 +732,7 @@ TEST(CatalogMoCharset, StatefulAndLong)
     MoWriter w;
     std::string jis = "\x1b$B$3$s$K$A$O\x1b(B"; // こんにちは in ISO-2022-JP
     std::string latin(100000, '\xe9');
+    SKIP_WITHOUT_CHARSET("ISO-8859-1");
     w.entries = {{"", "Content-Type: text/plain; charset=ISO-2022-JP\n"}, {"hello", jis}};
     Collect c;
     int32_t rc = read_into(w.build(), &c);
@@ -761,7 +784,9 @@ TEST(CatalogMoAllocations, EveryAllocationFailsCleanly)
     SKIP_WITHOUT_ALLOC_SHIM();
     MoWriter w;
     w.revision = 1;
-    w.entries = {{"", "Content-Type: text/plain; charset=ISO-8859-1\n"},
+    // converted where iconv can (each text its own buffer then)
+    w.entries = {{"", have_charset("ISO-8859-1") ? "Content-Type: text/plain; charset=ISO-8859-1\n"
+                                                 : "Content-Type: text/plain; charset=UTF-8\n"},
                  {"short", "\xe9"},
                  {"long", std::string(300000, '\xe8')}, // more than a standard block
                  {"longer", std::string(900000, '\xe8')}};
@@ -888,7 +913,11 @@ TEST_F(CatalogMoGlibc, MsgfmtFiles)
         GTEST_SKIP() << "msgfmt is not installed";
     size_t checked = 0;
     int serial = 0;
-    for (const char *po : kPo)
+    size_t files = 0;
+    for (const char *po : kPo) {
+        if (strstr(po, "charset=ISO-8859-1") != nullptr && !have_charset("ISO-8859-1"))
+            continue; // neither converts it here
+        files++;
         for (const char *order : {"little", "big"}) {
             std::string name = "mo_msgfmt_" + std::to_string(serial++);
             std::string src = dir_.write(name + ".po", po);
@@ -897,7 +926,8 @@ TEST_F(CatalogMoGlibc, MsgfmtFiles)
             ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
             compare(slurp(mo), name, &checked);
         }
-    EXPECT_GE(checked, 2u * (9 + 5));
+    }
+    EXPECT_GE(checked, files == 2 ? 2u * (9 + 5) : 2u * 9);
 }
 
 // A sample of this machine's .mo files (every 40th, sorted by path), every
