@@ -444,10 +444,14 @@ int32_t hand(Reader *r, uint32_t index, const char *k, size_t klen, const char *
         e.value = r->conv.p;
         e.flags &= ~static_cast<uint32_t>(ZO_MO_VALUE_IN_FILE);
     }
-    size_t bytes = e.key_len + 1 + (e.plural ? e.plural_len + 1 : 0) + e.value_len + 1;
-    if (bytes > r->bound - r->handed)
-        return ZO_EOPEN;
-    r->handed += bytes;
+    const size_t lens[3] = {e.key_len, e.plural ? e.plural_len : SIZE_MAX, e.value_len};
+    for (size_t n : lens) {
+        if (n == SIZE_MAX) /* no plural key */
+            continue;
+        if (n >= r->bound - r->handed) /* the text and its NUL would pass the bound */
+            return ZO_EOPEN;
+        r->handed += n + 1;
+    }
     e.forms = 1;
     for (const char *p = e.value, *end = e.value + e.value_len;
          (p = static_cast<const char *>(memchr(p, '\0', static_cast<size_t>(end - p)))) != nullptr;

@@ -29,7 +29,10 @@
 **     read goes (a file that would pass it is refused as hostile).  The
 **     reader's own memory is one arena of its own (he_*), which holds the
 **     longest expanded or converted text (twice at most) and is released
-**     before zo_mo_read returns, whatever it returns.
+**     before zo_mo_read returns, whatever it returns.  A text that must be
+**     expanded or converted is thus limited to one arena piece (about
+**     4 MB, HE_BLOCK_MAX): a longer one fails the read with ZO_ENOMEM, as
+**     the catalogue could not hold it either.
 **  5. The texts of an entry live until the sink returns, except those the
 **     flags say lie in data itself, which live as long as data does.
 **  6. No static state: reads may run in several threads at once.
