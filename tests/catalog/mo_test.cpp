@@ -930,6 +930,21 @@ TEST_F(CatalogMoGlibc, MsgfmtFiles)
     EXPECT_GE(checked, files == 2 ? 2u * (9 + 5) : 2u * 9);
 }
 
+// A directory's next entry; the 64-bit reading on 32-bit targets, whose
+// readdir fails on the large directory offsets of a 64-bit host's file
+// system (under emulation).
+#if defined(__GLIBC__)
+struct dirent64 *next_entry(DIR *d)
+{
+    return readdir64(d);
+}
+#else
+struct dirent *next_entry(DIR *d)
+{
+    return readdir(d);
+}
+#endif
+
 // A sample of this machine's .mo files (every 40th, sorted by path), every
 // entry of each: skipped on a machine without any.
 TEST_F(CatalogMoGlibc, MachineFiles)
@@ -938,12 +953,12 @@ TEST_F(CatalogMoGlibc, MachineFiles)
     const char *root = "/usr/share/locale";
     DIR *d = opendir(root);
     if (d != nullptr) {
-        while (struct dirent *e = readdir(d)) {
+        while (auto *e = next_entry(d)) {
             std::string sub = std::string(root) + "/" + e->d_name + "/LC_MESSAGES";
             if (e->d_name[0] == '.')
                 continue;
             if (DIR *m = opendir(sub.c_str())) {
-                while (struct dirent *f = readdir(m)) {
+                while (auto *f = next_entry(m)) {
                     std::string n = f->d_name;
                     if (n.size() > 3 && n.compare(n.size() - 3, 3, ".mo") == 0)
                         files.push_back(sub + "/" + n);
@@ -956,12 +971,19 @@ TEST_F(CatalogMoGlibc, MachineFiles)
     if (files.empty())
         GTEST_SKIP() << "no .mo files under " << root;
     std::sort(files.begin(), files.end());
+    std::vector<std::string> sample;
+    for (size_t i = 0; i < files.size(); i += 40)
+        sample.push_back(files[i]);
+    // and files with many system-dependent strings, where there are
+    for (const char *f : {"ro/LC_MESSAGES/binutils.mo", "pl/LC_MESSAGES/coreutils.mo",
+                          "de/LC_MESSAGES/git.mo", "pl/LC_MESSAGES/tar.mo"})
+        if (access((std::string(root) + "/" + f).c_str(), R_OK) == 0)
+            sample.push_back(std::string(root) + "/" + f);
     size_t checked = 0;
     int serial = 0;
-    for (size_t i = 0; i < files.size(); i += 40) {
-        std::string bytes = slurp(files[i]);
-        SCOPED_TRACE(files[i]);
-        compare(bytes, "mo_machine_" + std::to_string(serial++), &checked);
+    for (const std::string &f : sample) {
+        SCOPED_TRACE(f);
+        compare(slurp(f), "mo_machine_" + std::to_string(serial++), &checked);
     }
     EXPECT_GT(checked, 0u);
 }
