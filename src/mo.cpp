@@ -159,9 +159,11 @@ bool check_string(const File *f, size_t tab, uint32_t i, size_t *used)
 }
 
 /*
-** The segment name of segment s: its bytes up to the NUL that its length
-** ends with, in *name and *n.  False when it is out of the file or lacks
-** that NUL.
+** The name of segment s: its bytes up to its first NUL (its length ends
+** with one), in *name and *n; a name of SEGMENT_MAX bytes or more, which
+** nothing expands, is cut there, so that no name is ever read further
+** (one long name may be named by every segment).  False when it is out
+** of the file or lacks that NUL.
 */
 bool segment_name(const File *f, const Plan *pl, uint32_t s, const char **name, size_t *n)
 {
@@ -170,7 +172,7 @@ bool segment_name(const File *f, const Plan *pl, uint32_t s, const char **name, 
     if (len == 0 || !fits(f, off, len) || f->p[off + len - 1] != '\0')
         return false;
     *name = reinterpret_cast<const char *>(f->p + off);
-    *n = strlen(*name); /* stops at the NUL found above at the latest */
+    *n = strnlen(*name, len < SEGMENT_MAX ? len : SEGMENT_MAX);
     return true;
 }
 

@@ -467,7 +467,7 @@ TEST(CatalogMoSegments, UnknownNamesSkipTheEntry)
 {
     const char *unknown[] = {"SCNu64", "SCNd32", "PRIq64", "PRId128", "PRIdLEAST", "PRId",
                              "PRI", "pRIu64", "PRIu64 ", "II", "i", "", "PRIdLEAST64x",
-                             "PRIbLEAST8"};
+                             "PRIbLEAST8", "PRIu64 and a tail longer than any name that expands"};
     for (const char *name : unknown) {
         SCOPED_TRACE(name);
         MoWriter w;
