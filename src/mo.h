@@ -14,19 +14,28 @@
 **  1. zo_mo_read checks the whole file against its buffer before the sink
 **     sees anything: every table, every string and its NUL, every segment
 **     reference.  A file that does not hold together gives ZO_EOPEN and no
-**     call of the sink.  Nothing outside data[0, size) is ever read.
+**     call of the sink (only the bound of rule 4 is checked as the entries
+**     are handed).  Nothing outside data[0, size) is ever read, and the
+**     work is linear in size.
 **  2. Keys are handed as the file holds them (bytes, never converted: the
 **     C library compares a program's keys with them byte by byte);
 **     translations are converted from the header's charset to UTF-8 with
-**     iconv.  A charset iconv does not know fails the read (ZO_ECHARSET)
-**     before the sink sees anything.
+**     iconv.  The charset is the name after the header's first "charset="
+**     (up to a space, tab, line feed or ';'); without one, or for UTF-8,
+**     translations are handed as they are, unchecked, as the C library
+**     hands them.  A charset iconv does not know fails the read
+**     (ZO_ECHARSET) before the sink sees anything.
 **  3. An entry the C library's lookups would never find is not handed as
 **     an entry: one whose strings name a segment the platform has no
 **     expansion for, or whose translation is not valid in its charset.
 **     The sink's skip hook hears of it, when the sink has one.
 **  4. Bounded: the bytes handed to the sink (keys, plural keys, values and
-**     their NULs) are at most ZO_MO_BOUND(size) in all, checked as the
-**     read goes (a file that would pass it is refused as hostile).  The
+**     their NULs) are at most ZO_MO_BOUND(size) in all.  The strings of a
+**     file must not share bytes beyond its size (their lengths, and those
+**     of the system-dependent strings' descriptors, add up to no more),
+**     so that without a conversion the entries take at most about twice
+**     the file; a conversion that would pass the bound ends the read with
+**     ZO_EOPEN, as a hostile file, when entries may have been handed.  The
 **     reader's own memory is one arena of its own (he_*), which holds the
 **     longest expanded or converted text (twice at most) and is released
 **     before zo_mo_read returns, whatever it returns.  A text that must be
