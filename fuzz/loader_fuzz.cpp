@@ -34,7 +34,7 @@
 #include "hex.h"
 #include "catindex.h"
 #include "catload.h"
-#include "catparse/plural.h"
+#include "plural.h"
 #include "zolocale.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)

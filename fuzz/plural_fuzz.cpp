@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "catparse/plural.h"
+#include "plural.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <string.h>
 
-#include "catparse_fast.h"
-#include "escape.h"
-#include "scan.h"
+#include "catparse/catparse_fast.h"
+#include "catparse/escape.h"
+#include "catparse/scan.h"
 
 namespace {
 

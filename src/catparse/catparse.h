@@ -20,6 +20,8 @@
 #ifndef ZOLOCALE_CATPARSE_H
 #define ZOLOCALE_CATPARSE_H
 
+#include "../private.h"
+
 #include <stddef.h>
 
 #ifdef __cplusplus
@@ -86,10 +88,10 @@ static inline int zo_hex_digit(int c)
 ** file is needed first.  0 also when at_eof and avail is 0: nothing is
 ** left.  Reads only the bytes it is given.
 */
-size_t zo_cut_piece(const char *buf, size_t avail, int at_eof);
+ZO_PRIVATE size_t zo_cut_piece(const char *buf, size_t avail, int at_eof);
 
 /* Parse the NUL-terminated piece; for ZO_LINE_ENTRY fill *out. */
-enum ZoLineKind zo_parse_line(const char *line, ZoLine *out);
+ZO_PRIVATE enum ZoLineKind zo_parse_line(const char *line, ZoLine *out);
 
 /*
 ** Declared files.  A file whose first line is ZO_DECLARATION (then LF or
@@ -129,7 +131,7 @@ enum ZoHeadKind {
 ** ZO_HEAD_PLURAL, *rule and *rulelen (when rule is not null) get the text
 ** after ZO_PLURAL_PREFIX up to the line end, CR LF excluded.
 */
-enum ZoHeadKind zo_head_line(const char *line, size_t len, const char **rule,
+ZO_PRIVATE enum ZoHeadKind zo_head_line(const char *line, size_t len, const char **rule,
                              size_t *rulelen);
 
 /*
@@ -161,7 +163,7 @@ typedef struct ZoDeclLine {
 ** backslash in line.  The declaration and plural lines are comments here.
 ** Pure: reads only the line, writes only *out and *where.
 */
-enum ZoLineKind zo_parse_declared(const char *line, size_t len, ZoDeclLine *out,
+ZO_PRIVATE enum ZoLineKind zo_parse_declared(const char *line, size_t len, ZoDeclLine *out,
                                   size_t *where);
 
 /*
@@ -169,7 +171,7 @@ enum ZoLineKind zo_parse_declared(const char *line, size_t len, ZoDeclLine *out,
 ** dst, which has room for its decoded size and may be the span itself:
 ** a boundary becomes a NUL.  Returns the decoded size; appends no NUL.
 */
-size_t zo_decode_span(char *dst, const char *span, size_t len);
+ZO_PRIVATE size_t zo_decode_span(char *dst, const char *span, size_t len);
 
 #ifdef __cplusplus
 }

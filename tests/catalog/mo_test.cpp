@@ -27,8 +27,8 @@
 #include <gtest/gtest.h>
 
 #include "alloc_shim.h"
-#include "catparse/plural.h"
 #include "mo.h"
+#include "plural.h"
 #include "tempdir.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catparse/plural.h"
+#include "plural.h"
 #include "plural_rules.h"
 #include "support.h"
 #include "tempdir.h"

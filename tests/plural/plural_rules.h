@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catparse/plural.h"
+#include "plural.h"
 
 namespace {
 

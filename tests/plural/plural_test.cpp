@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catparse/plural.h"
+#include "plural.h"
 #include "plural_rules.h"
 
 namespace {

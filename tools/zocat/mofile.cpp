@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// .mo files for zocat's readers: the library's reader (src/mo.h, which
+// .mo files for zocat's readers: the library's reader (src/mo/, which
 // only this file of the tool sees) and a sink that keeps every entry.
 #include "mofile.h"
 
 #include <stdio.h>
 
 #include "common.h"
-#include "mo.h"
+#include "mo/mo.h"
 
 namespace zocat {
 

@@ -17,13 +17,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "catload.h"
+#include "catalog/catload.h"
 #include "catparse/catparse.h"
-#include "catparse_fast.h"
+#include "catparse/catparse_fast.h"
 #include "check.h"
-#include "hash_internal.h"
-#include "heap_fit.h"
-#include "scan.h"
+#include "hash/hash_internal.h"
+#include "heap/heap_fit.h"
+#include "catparse/scan.h"
 #include "zolocale/hash.h"
 #include "zolocale/locale.h"
 

@@ -19,6 +19,8 @@
 #ifndef ZOLOCALE_HASH_INTERNAL_H
 #define ZOLOCALE_HASH_INTERNAL_H
 
+#include "private.h"
+
 #include <stddef.h>
 #include <stdint.h>
 
@@ -93,7 +95,7 @@ static inline uint32_t hash_pjw_n(const char *s, size_t n)
 ** hsDelSym and a hsMakeTab at its address forget it.  Written only by those
 ** calls, read by hs_watching.
 */
-__attribute__((visibility("hidden"))) extern const SymTab *hs_watched;
+ZO_PRIVATE extern const SymTab *hs_watched;
 
 static inline void hs_watch(const SymTab *tabp)
 {

@@ -12,8 +12,8 @@
 #include <string.h>
 
 #include "check.h"
-#include "hash_internal.h"
-#include "heap_block.h"
+#include "hash/hash_internal.h"
+#include "heap/heap_block.h"
 #include "zolocale/hash.h"
 #include "zolocale/sort.h"
 

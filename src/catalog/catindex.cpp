@@ -19,7 +19,7 @@
 #include <string.h>
 #include <sys/mman.h>
 
-#include "catindex.h"
+#include "catalog/catindex.h"
 #include "zolocale/hash.h"
 #include "zolocale/locale.h"
 

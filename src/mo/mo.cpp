@@ -26,7 +26,7 @@
 #include <string.h>
 #include <strings.h>
 
-#include "mo.h"
+#include "mo/mo.h"
 #include "zolocale/heap.h"
 
 namespace {

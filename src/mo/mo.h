@@ -53,6 +53,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "private.h"
 #include "zolocale/locale.h"
 
 /* The magic number of a .mo file, as a 32-bit word in the file's byte order. */
@@ -143,7 +144,7 @@ struct ZoMoSink {
 extern "C" {
 
 /* Whether the n bytes at p begin with the .mo magic number, in either byte order. */
-__attribute__((visibility("hidden"))) bool zo_mo_magic(const void *p, size_t n);
+ZO_PRIVATE bool zo_mo_magic(const void *p, size_t n);
 
 /*
 ** Read the .mo file of size bytes at data into sink (see the rules):
@@ -152,8 +153,8 @@ __attribute__((visibility("hidden"))) bool zo_mo_magic(const void *p, size_t n);
 ** iconv cannot convert; ZO_ENOMEM when memory runs out; or the first
 ** non-zero status of a hook.  flags: 0 or ZO_MO_PO_FORM.
 */
-__attribute__((visibility("hidden"))) int32_t zo_mo_read(const char *data, size_t size,
-                                                         unsigned flags, const ZoMoSink *sink);
+ZO_PRIVATE int32_t zo_mo_read(const char *data, size_t size, unsigned flags,
+                              const ZoMoSink *sink);
 
 } /* extern "C" */
 

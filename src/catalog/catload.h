@@ -12,10 +12,12 @@
 #ifndef ZOLOCALE_CATLOAD_H
 #define ZOLOCALE_CATLOAD_H
 
+#include "private.h"
+
 #include <stdint.h>
 #include <string.h>
 
-#include "catparse/plural.h"
+#include "plural/plural.h"
 #include "zolocale/hash.h"
 #include "zolocale/locale.h"
 
@@ -27,14 +29,14 @@
 ** table tabp, whose arena the load has to itself.  0 at the end of the
 ** file; ZO_ENOMEM when an entry cannot be had; ZO_EOPEN on a read error.
 */
-int32_t zo_read_catalog(int fd, SymTab *tabp);
+ZO_PRIVATE int32_t zo_read_catalog(int fd, SymTab *tabp);
 
 /*
 ** The current catalogue's plural rule, in zero-filled static storage (the
 ** rule n != 1 until a load installs another).  Written only by loads and
 ** unloads; lookups only read it.
 */
-__attribute__((visibility("hidden"))) extern ZoPlural zo_catrule;
+ZO_PRIVATE extern ZoPlural zo_catrule;
 
 /*
 ** The current rule's form for each count below ZO_FORM_TABLE, filled when
@@ -42,7 +44,7 @@ __attribute__((visibility("hidden"))) extern ZoPlural zo_catrule;
 ** none), so that the usual small counts cost one read, not an evaluation.
 */
 #define ZO_FORM_TABLE 256u
-__attribute__((visibility("hidden"))) extern uint8_t zo_catforms[ZO_FORM_TABLE];
+ZO_PRIVATE extern uint8_t zo_catforms[ZO_FORM_TABLE];
 
 /* The current rule's form index for the count n (zo_catrule, zo_catforms). */
 static inline unsigned long zo_rule_form(unsigned long n)
@@ -57,10 +59,10 @@ static inline unsigned long zo_rule_form(unsigned long n)
 ** when none) the current one.  zo_read_catalog itself never touches
 ** zo_catrule, so a failed load keeps the previous rule.
 */
-__attribute__((visibility("hidden"))) void zo_rule_install(void);
+ZO_PRIVATE void zo_rule_install(void);
 
 /* Back to the rule n != 1 (an unload). */
-__attribute__((visibility("hidden"))) void zo_rule_reset(void);
+ZO_PRIVATE void zo_rule_reset(void);
 
 /*
 ** A plural entry of a declared file holds its forms NUL-separated in its

@@ -36,6 +36,8 @@
 #ifndef ZOLOCALE_PLURAL_H
 #define ZOLOCALE_PLURAL_H
 
+#include "../private.h"
+
 #include <stddef.h>
 #include <stdint.h>
 
@@ -88,13 +90,13 @@ enum ZoPluralStatus {
 ** went wrong (the end of the text for a missing part).  Text and *out are
 ** the only memory it touches.
 */
-enum ZoPluralStatus zo_plural_compile(ZoPlural *out, const char *text, size_t len, size_t *where);
+ZO_PRIVATE enum ZoPluralStatus zo_plural_compile(ZoPlural *out, const char *text, size_t len, size_t *where);
 
 /*
 ** The form index for the count n: below p->nplurals, see above.
 ** Reentrant; no allocation.
 */
-unsigned long zo_plural_eval(const ZoPlural *p, unsigned long n);
+ZO_PRIVATE unsigned long zo_plural_eval(const ZoPlural *p, unsigned long n);
 
 /* The number of forms of the rule: p->nplurals, or 2 for the n != 1 rule. */
 static inline uint32_t zo_plural_forms(const ZoPlural *p)
@@ -103,7 +105,7 @@ static inline uint32_t zo_plural_forms(const ZoPlural *p)
 }
 
 /* A short English text for a status, for diagnostics ("nplurals is 0 or too large"). */
-const char *zo_plural_message(enum ZoPluralStatus status);
+ZO_PRIVATE const char *zo_plural_message(enum ZoPluralStatus status);
 
 #ifdef __cplusplus
 }

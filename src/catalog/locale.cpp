@@ -13,10 +13,10 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "catindex.h"
-#include "catload.h"
-#include "hash_internal.h"
-#include "catparse/plural.h"
+#include "catalog/catindex.h"
+#include "catalog/catload.h"
+#include "hash/hash_internal.h"
+#include "plural/plural.h"
 #include "zolocale/hash.h"
 #include "zolocale/heap.h"
 #include "zolocale/locale.h"

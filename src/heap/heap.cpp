@@ -12,7 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "heap_block.h"
+#include "heap/heap_block.h"
 #include "zolocale/heap.h"
 
 HeBlock *gbAppHeap;

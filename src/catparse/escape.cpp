@@ -4,7 +4,7 @@
 ** with memchr and moved whole; only the escapes are decoded a byte at a
 ** time.
 */
-#include "escape.h"
+#include "catparse/escape.h"
 
 #include <string.h>
 

@@ -20,6 +20,8 @@
 #ifndef ZOLOCALE_CATINDEX_H
 #define ZOLOCALE_CATINDEX_H
 
+#include "private.h"
+
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -46,7 +48,7 @@ struct ZoIndex {
 ** until a load builds one).  Written only by loads and unloads; lookups
 ** only read it.
 */
-__attribute__((visibility("hidden"))) extern ZoIndex zo_catindex;
+ZO_PRIVATE extern ZoIndex zo_catindex;
 
 /*
 ** Catalogues with fewer entries are left to the chains: below about 800
@@ -70,13 +72,13 @@ static inline bool zo_key_is_ctx(const char *k, const char *context, size_t clen
 
 extern "C" {
 /* The index's hash of the n bytes at key. */
-__attribute__((visibility("hidden"))) uint32_t zo_index_hash(const char *key, size_t n);
+ZO_PRIVATE uint32_t zo_index_hash(const char *key, size_t n);
 
 /*
 ** zo_index_hash of the text context, the byte 0x04, key (clen and klen
 ** bytes), without joining them.
 */
-__attribute__((visibility("hidden"))) uint32_t zo_index_hash_ctx(const char *context,
+ZO_PRIVATE uint32_t zo_index_hash_ctx(const char *context,
                                                                  size_t clen, const char *key,
                                                                  size_t klen);
 
@@ -86,17 +88,17 @@ __attribute__((visibility("hidden"))) uint32_t zo_index_hash_ctx(const char *con
 ** nothing) and reusing its memory when that fits.  0, or -1 when no
 ** memory can be had; *ix then holds nothing.
 */
-__attribute__((visibility("hidden"))) int zo_index_build(ZoIndex *ix, const SymTab *tabp);
+ZO_PRIVATE int zo_index_build(ZoIndex *ix, const SymTab *tabp);
 
 /* Give back the memory of *ix and leave it holding no index. */
-__attribute__((visibility("hidden"))) void zo_index_release(ZoIndex *ix);
+ZO_PRIVATE void zo_index_release(ZoIndex *ix);
 
 /* The entry of key in the index *ix, which holds one; null when none. */
-__attribute__((visibility("hidden"))) const MsgEntry *zo_index_find(const ZoIndex *ix,
+ZO_PRIVATE const MsgEntry *zo_index_find(const ZoIndex *ix,
                                                                    const char *key);
 
 /* The entry of "context\x04key" in *ix, which holds an index; null when none. */
-__attribute__((visibility("hidden"))) const MsgEntry *
+ZO_PRIVATE const MsgEntry *
 zo_index_find_ctx(const ZoIndex *ix, const char *context, const char *key);
 
 /*
@@ -106,7 +108,7 @@ zo_index_find_ctx(const ZoIndex *ix, const char *context, const char *key);
 ** behind its key's NUL: the key lengths are taken from that.  The caller
 ** then watches zo_catindex.table (tabp, or null when there is no index).
 */
-__attribute__((visibility("hidden"))) void zo_index_install(const SymTab *tabp);
+ZO_PRIVATE void zo_index_install(const SymTab *tabp);
 }
 
 #endif /* ZOLOCALE_CATINDEX_H */

@@ -24,6 +24,8 @@
 #ifndef ZOLOCALE_ESCAPE_H
 #define ZOLOCALE_ESCAPE_H
 
+#include "../private.h"
+
 #include <stddef.h>
 
 #ifdef __cplusplus
@@ -46,7 +48,7 @@ enum ZoEscapeStatus {
 ** bad escape and, when where is not null, *where is the offset of its
 ** backslash in src.  Reads and writes nothing else; no NUL is appended.
 */
-__attribute__((visibility("hidden"))) enum ZoEscapeStatus
+ZO_PRIVATE enum ZoEscapeStatus
 zo_unescape(char *dst, const char *src, size_t len, size_t *decoded, size_t *where);
 
 /* What zo_escape_scan found in a text. */
@@ -63,11 +65,11 @@ typedef struct ZoEscapeScan {
 ** otherwise the status zo_unescape would give and, when where is not
 ** null, the offset of the bad escape's backslash.  Reads only src.
 */
-__attribute__((visibility("hidden"))) enum ZoEscapeStatus
+ZO_PRIVATE enum ZoEscapeStatus
 zo_escape_scan(const char *src, size_t len, ZoEscapeScan *out, size_t *where);
 
 /* A short English text for a status, for diagnostics. */
-__attribute__((visibility("hidden"))) const char *zo_escape_message(enum ZoEscapeStatus status);
+ZO_PRIVATE const char *zo_escape_message(enum ZoEscapeStatus status);
 
 #ifdef __cplusplus
 }

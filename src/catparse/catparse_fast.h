@@ -13,6 +13,8 @@
 #ifndef ZOLOCALE_CATPARSE_FAST_H
 #define ZOLOCALE_CATPARSE_FAST_H
 
+#include "../private.h"
+
 #include <stddef.h>
 
 #include "catparse/catparse.h"
@@ -30,7 +32,7 @@ extern "C" {
 ** blocks are read at a time: the ZO_PIECE_SLACK bytes after the line's
 ** first NUL must be readable.
 */
-__attribute__((visibility("hidden"))) enum ZoLineKind zo_parse_piece(const char *line,
+ZO_PRIVATE enum ZoLineKind zo_parse_piece(const char *line,
                                                                      ZoLine *out);
 
 /*
@@ -43,21 +45,21 @@ __attribute__((visibility("hidden"))) enum ZoLineKind zo_parse_piece(const char 
 ** zo_parse_piece it reads past the byte it stops at: ZO_PIECE_SLACK bytes
 ** after text's first NUL must be readable.
 */
-__attribute__((visibility("hidden"))) size_t zo_parse_usual(const char *text, ZoLine *out);
+ZO_PRIVATE size_t zo_parse_usual(const char *text, ZoLine *out);
 
 /*
 ** The text of the len bytes of a declared line at line (no LF but a last
 ** one): up to its first NUL; without a NUL, up to its LF and a CR before
 ** that.  A CR is dropped only before the LF.
 */
-__attribute__((visibility("hidden"))) size_t zo_declared_text(const char *line, size_t len);
+ZO_PRIVATE size_t zo_declared_text(const char *line, size_t len);
 
 /*
 ** zo_parse_declared of a line's text already cut (zo_declared_text): the
 ** len bytes at line hold no LF and no NUL.  The loader finds the line end
 ** and a NUL in one search and hands the text over.
 */
-__attribute__((visibility("hidden"))) enum ZoLineKind
+ZO_PRIVATE enum ZoLineKind
 zo_parse_declared_text(const char *line, size_t len, ZoDeclLine *out, size_t *where);
 
 #ifdef __cplusplus

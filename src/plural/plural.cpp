@@ -25,7 +25,7 @@
 ** from: the stack (the saved left value; the accumulator is the right
 ** one), n, the argument itself, or the constant pool.
 */
-#include "catparse/plural.h"
+#include "plural/plural.h"
 
 #include <string.h>
 

@@ -14,6 +14,8 @@
 #ifndef ZOLOCALE_HEAP_BLOCK_H
 #define ZOLOCALE_HEAP_BLOCK_H
 
+#include "private.h"
+
 #include <stddef.h>
 #include <stdint.h>
 
@@ -69,9 +71,9 @@ static inline char *he_carve(HeBlock *blk, uint32_t n)
 ** HE_MAX_PIECE), its size chosen as for he_alloc.  0, or HE_ENOMEM with
 ** the arena unchanged.
 */
-int32_t he_add_block(HeBlock **hpp, uint32_t nb);
+ZO_PRIVATE int32_t he_add_block(HeBlock **hpp, uint32_t nb);
 
 /* The largest free count of the blocks from blk on along the list; 0 for none. */
-uint32_t he_most_free(const HeBlock *blk);
+ZO_PRIVATE uint32_t he_most_free(const HeBlock *blk);
 
 #endif /* ZOLOCALE_HEAP_BLOCK_H */

@@ -9,7 +9,7 @@
 */
 #include <string.h>
 
-#include "heap_fit.h"
+#include "heap/heap_fit.h"
 
 /* Set leaf i to v and the maxima above it. */
 static void fit_set(HeFit *fx, uint32_t i, uint32_t v)

@@ -24,9 +24,11 @@
 #ifndef ZOLOCALE_HEAP_FIT_H
 #define ZOLOCALE_HEAP_FIT_H
 
+#include "private.h"
+
 #include <stdint.h>
 
-#include "heap_block.h"
+#include "heap/heap_block.h"
 
 #define HE_FIT_LEAVES 64 /* a power of two */
 typedef struct HeFit {
@@ -42,7 +44,7 @@ typedef struct HeFit {
 } HeFit;
 
 /* Start indexing the arena *hpp (empty or not) for requests of least bytes or more. */
-void he_fit_begin(HeFit *fx, HeBlock **hpp, uint32_t least);
+ZO_PRIVATE void he_fit_begin(HeFit *fx, HeBlock **hpp, uint32_t least);
 
 /*
 ** he_alloc(fx->hpp, &piece, nb, 0) with the same block chosen, the same
@@ -50,7 +52,7 @@ void he_fit_begin(HeFit *fx, HeBlock **hpp, uint32_t least);
 ** memory can be had (arena unchanged) or nb exceeds the largest piece.
 ** nb is at least fx->least.
 */
-void *he_fit_alloc(HeFit *fx, uint32_t nb);
+ZO_PRIVATE void *he_fit_alloc(HeFit *fx, uint32_t nb);
 
 /*
 ** he_fit_alloc with its usual case, the newest block has room, inline in
