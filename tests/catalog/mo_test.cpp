@@ -725,23 +725,26 @@ TEST(CatalogMoCharset, InvalidTranslationSkipped)
     EXPECT_EQ(cu.got[1].value, "b\xe9" "d");
 }
 
-// A stateful charset and a long text: the conversion grows its room and
-// ends in the initial shift state.
+// A stateful charset and a long text: each conversion starts in the
+// initial state (an entry left in base64 by UTF-7 does not shift the next
+// one), and grows its room as it goes.
 TEST(CatalogMoCharset, StatefulAndLong)
 {
+    SKIP_WITHOUT_CHARSET("UTF-7");
     MoWriter w;
-    std::string jis = "\x1b$B$3$s$K$A$O\x1b(B"; // こんにちは in ISO-2022-JP
-    std::string latin(100000, '\xe9');
-    SKIP_WITHOUT_CHARSET("ISO-8859-1");
-    w.entries = {{"", "Content-Type: text/plain; charset=ISO-2022-JP\n"}, {"hello", jis}};
+    w.entries = {{"", "Content-Type: text/plain; charset=UTF-7\n"},
+                 {"a", "caf+AOk"}, // ends shifted: base64 up to the NUL
+                 {"b", "AOk"},     // plain letters, not base64
+                 {"c", "+AOkA6QDp-!"}};
     Collect c;
-    int32_t rc = read_into(w.build(), &c);
-    if (rc == ZO_ECHARSET)
-        GTEST_SKIP() << "iconv has no ISO-2022-JP";
-    ASSERT_EQ(rc, 0);
-    ASSERT_EQ(c.got.size(), 2u);
-    EXPECT_EQ(c.got[1].value, "こんにちは");
+    ASSERT_EQ(read_into(w.build(), &c), 0);
+    ASSERT_EQ(c.got.size(), 4u);
+    EXPECT_EQ(c.got[1].value, "café");
+    EXPECT_EQ(c.got[2].value, "AOk");
+    EXPECT_EQ(c.got[3].value, "ééé!");
 
+    SKIP_WITHOUT_CHARSET("ISO-8859-1");
+    std::string latin(100000, '\xe9');
     MoWriter l;
     l.entries = {{"", "Content-Type: text/plain; charset=ISO-8859-1\n"}, {"long", latin}};
     Collect cl;
