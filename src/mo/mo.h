@@ -101,8 +101,9 @@ struct ZoMoInfo {
     uint32_t entries;     /* the entries of both kinds in the file; the sink
                              gets at most this many */
     bool swapped;         /* the file's byte order is not the host's */
-    const char *header;   /* the translation of the empty key, in data; null
-                             when the file has none */
+    const char *header;   /* the translation of the empty key, in data, not
+                             converted (the entry of key "" comes converted);
+                             null when the file has none */
     size_t header_len;    /* its bytes up to its first NUL */
     const char *charset;  /* the name after the header's first "charset=",
                              in data, not NUL-terminated; null when none */
