@@ -20,6 +20,7 @@
 #include "catparse.h"
 #include "commands.h"
 #include "common.h"
+#include "mofile.h"
 #include "plurals.h"
 #include "utf8.h"
 
@@ -247,6 +248,19 @@ void check_file(const char *name, Totals &tot, bool quiet, bool color)
     std::string text;
     if (!read_catalogue_text(name, &text)) {
         tot.unreadable++;
+        return;
+    }
+    if (is_mo(text)) { /* read as the library's .mo reader reads it */
+        std::vector<CatEntry> entries;
+        CatInfo info;
+        if (!read_mo_entries(name, text, &entries, &info)) {
+            tot.unreadable++;
+            return;
+        }
+        tot.entries += entries.size();
+        tot.warnings += info.left_out;
+        if (!quiet)
+            print_diag(stdout, color, name, 0, "note", "a compiled gettext catalogue (.mo file)");
         return;
     }
     if (is_declared(text)) {

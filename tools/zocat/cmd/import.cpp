@@ -31,6 +31,7 @@
 #include "commands.h"
 #include "common.h"
 #include "import.h"
+#include "mofile.h"
 #include "po.h"
 #include "spelling.h"
 #include "catparse.h"
@@ -189,7 +190,7 @@ int cmd_import(const Args &a)
         return EXIT_ERROR;
     std::vector<po::Message> messages;
     po::Error err;
-    if (!po::read(text, &messages, &err)) {
+    if (!read_messages(path, text, &messages, &err)) {
         print_diag(stderr, use_color(Color::Auto, STDERR_FILENO), path, err.line, "error", err.text);
         return EXIT_ERROR;
     }

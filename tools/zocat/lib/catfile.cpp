@@ -11,6 +11,7 @@
 #include "catparse.h"
 #include "common.h"
 #include "po.h"
+#include "mofile.h"
 
 namespace zocat {
 
@@ -167,16 +168,19 @@ bool read_visible_entries(const char *path, std::vector<CatEntry> *out, CatInfo 
     std::string text;
     if (!read_catalogue_text(path, &text))
         return false;
-    visible_entries(text, out, info);
-    return true;
+    return visible_entries(path, text, out, info);
 }
 
-void visible_entries(const std::string &text, std::vector<CatEntry> *out, CatInfo *info)
+bool visible_entries(const char *path, const std::string &text, std::vector<CatEntry> *out,
+                     CatInfo *info)
 {
     CatInfo own;
     CatInfo &in = info != nullptr ? *info : own;
     std::vector<CatEntry> all; /* every entry in order, hidden ones included */
-    if (is_declared(text)) {
+    if (is_mo(text)) {
+        if (!read_mo_entries(path, text, &all, &in))
+            return false;
+    } else if (is_declared(text)) {
         in.declared = true;
         read_declared(text, [&](const DeclaredLine &dl) {
             if (dl.is_rule && !in.has_rule) {
@@ -209,6 +213,7 @@ void visible_entries(const std::string &text, std::vector<CatEntry> *out, CatInf
     for (size_t i = 0; i < all.size(); i++)
         if (last[all[i].key] == i)
             out->push_back(std::move(all[i]));
+    return true;
 }
 
 } // namespace zocat

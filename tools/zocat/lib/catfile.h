@@ -71,6 +71,7 @@ struct CatInfo {
     bool has_rule = false; /* a "#plural " line: the first one's text in rule */
     std::string rule;
     unsigned long rule_line = 0;
+    unsigned long left_out = 0; /* .mo entries the loader leaves out (reported on stderr) */
 };
 
 /*
@@ -111,8 +112,12 @@ void read_declared(const std::string &text, const std::function<void(const Decla
 */
 bool read_visible_entries(const char *path, std::vector<CatEntry> *out, CatInfo *info = nullptr);
 
-/* The same of a catalogue file's text. */
-void visible_entries(const std::string &text, std::vector<CatEntry> *out, CatInfo *info = nullptr);
+/*
+** The same of a catalogue file's text, read from path (named in what a
+** .mo file that does not hold together makes it say): false only then.
+*/
+bool visible_entries(const char *path, const std::string &text, std::vector<CatEntry> *out,
+                     CatInfo *info = nullptr);
 
 } // namespace zocat
 

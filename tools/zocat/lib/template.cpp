@@ -47,16 +47,19 @@ bool read_po(const char *path, const std::string &text, std::vector<SourceText> 
     return true;
 }
 
-/* The keys of a catalogue's text, as lookups see them. */
-void read_catalogue(const std::string &text, std::vector<SourceText> *keys)
+/* The keys of a catalogue's text, as lookups see them; false for a .mo
+** file that does not hold together. */
+bool read_catalogue(const char *path, const std::string &text, std::vector<SourceText> *keys)
 {
     std::vector<CatEntry> entries;
-    visible_entries(text, &entries);
+    if (!visible_entries(path, text, &entries))
+        return false;
     for (CatEntry &e : entries) {
         SourceText k{std::move(e.key), std::move(e.value), e.line, FormatUse::unknown, false,
                      e.has_plural, std::move(e.plural)};
         keys->push_back(std::move(k));
     }
+    return true;
 }
 
 } // namespace
@@ -68,8 +71,7 @@ bool read_template(const char *path, std::vector<SourceText> *keys, FILE *notes)
         return false;
     if (!is_declared(text) && po::looks_like_po(text))
         return read_po(path, text, keys, notes);
-    read_catalogue(text, keys);
-    return true;
+    return read_catalogue(path, text, keys);
 }
 
 bool used_as_format(const SourceText &s)
