@@ -72,6 +72,7 @@ extern "C" {
 #define ZO_EARG   (-5400001) /* a required text is null */
 #define ZO_EOPEN  (-5400002) /* the catalogue file cannot be opened or read */
 #define ZO_ENOMEM (-5400003) /* the table or an entry cannot be allocated */
+#define ZO_ECHARSET (-5400004) /* a .mo file's charset cannot be converted to UTF-8 */
 
 #define ZO_LOCALE_MAGIC 0x39584322u
 

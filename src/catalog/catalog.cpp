@@ -5,6 +5,7 @@
 */
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +34,25 @@ int32_t zo_cat_open(const char *path, int *fd)
     }
     *fd = f;
     return 0;
+}
+
+int32_t zo_cat_open_in(const char *own, const char *dir, const char *name, const char *locale,
+                       int *fd)
+{
+    if (zo_cat_open(own, fd) == 0)
+        return 0;
+    if (errno != ENOENT)
+        return ZO_EOPEN;
+    /*
+    ** The own file first: a program that installs both keeps what it had,
+    ** and a plain catalogue is read as it always was.
+    */
+    char path[4096];
+    int len = snprintf(path, sizeof path, "%s/%s/LC_MESSAGES/%s.mo", dir, locale, name);
+    if (len > 0 && size_t(len) < sizeof path && zo_cat_open(path, fd) == 0)
+        return 0;
+    errno = ENOENT;
+    return ZO_EOPEN;
 }
 
 int32_t zo_cat_load(ZoCat *cat, int fd, HeBlock **hp, const char *locale)

@@ -75,6 +75,16 @@ struct ZoChain {
 ZO_PRIVATE int32_t zo_cat_open(const char *path, int *fd);
 
 /*
+** Open the file of catalogue name for locale in dir: zolocale's own
+** dir/name.locale, or, only when that does not exist, gettext's
+** dir/locale/LC_MESSAGES/name.mo.  own is the own file's path as the
+** caller built it (zo_setlocale cuts it at 255 bytes).  0 and *fd, or
+** ZO_EOPEN with errno that of the own file.
+*/
+ZO_PRIVATE int32_t zo_cat_open_in(const char *own, const char *dir, const char *name,
+                                  const char *locale, int *fd);
+
+/*
 ** Load the file open on fd into *cat, its table in a new arena under the
 ** handle *hp (null until then; the table's hp is hp): 0, with everything
 ** of rule 1 but the index, which zo_cat_ready builds; or the loader's

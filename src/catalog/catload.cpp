@@ -3,14 +3,20 @@
 ** Catalogue loading: the pieces and lines that the reader cuts (catread.h)
 ** parsed where they lie and carved into entries.  A declared file (its
 ** first line the declaration) is read in whole lines, and its entries are
-** decoded as they are carved.
+** decoded as they are carved.  A .mo file (its first word the magic
+** number) is handed to the .mo reader (mo/mo.h), and its entries are
+** carved as the same entries imported into a declared file would be.
 **
 ** The entries go into the load's own arena through an indexed first fit
 ** (HeFit), so the arena comes out exactly as hsNewSym would leave it: the
 ** same blocks, the same pieces at the same places.  Only the zero fill is
 ** left out, for the bytes that are written anyway.
 */
+#include <errno.h>
+#include <stdint.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 #include "catalog/catload.h"
 #include "catalog/catread.h"
@@ -19,6 +25,7 @@
 #include "check.h"
 #include "hash/hash_internal.h"
 #include "heap/heap_fit.h"
+#include "mo/mo.h"
 #include "zolocale/hash.h"
 #include "zolocale/locale.h"
 
@@ -76,27 +83,57 @@ static int32_t add_entry(SymTab *tabp, const ZoLine *ln)
 }
 
 /*
+** An entry of a declared file or a .mo file: its key of keysize bytes and
+** its value of valuesize bytes (a plural entry's forms NUL-separated, its
+** size in a word before the key: catload.h).  The piece for it, the
+** texts' places in *key and *value; null when none can be had, with
+** *too_large when no block could hold it.
+*/
+static MsgEntry *take_texts(size_t keysize, size_t valuesize, bool plural, char **key,
+                            char **value, bool *too_large)
+{
+    size_t head = sizeof(MsgEntry) + (plural ? sizeof(uint32_t) : 0);
+    /* A piece holds at most HE_MAX_PIECE bytes: a larger entry cannot be had. */
+    size_t most = HE_MAX_PIECE - sizeof(SymLink) - HE_ROUNDING - head - 2;
+    *too_large = keysize > most || valuesize > most - keysize;
+    if (*too_large)
+        return nullptr;
+    MsgEntry *e = take_entry(head + keysize + 1 + valuesize + 1);
+    if (e == nullptr)
+        return nullptr;
+    *key = reinterpret_cast<char *>(e) + head;
+    *value = *key + keysize + 1;
+    return e;
+}
+
+/* End the texts that take_texts placed, and link the entry. */
+static void link_texts(SymTab *tabp, MsgEntry *e, char *key, size_t keysize, char *value,
+                       size_t valuesize, bool plural)
+{
+    key[keysize] = '\0';
+    value[valuesize] = '\0';
+    if (plural) {
+        uint32_t nb = static_cast<uint32_t>(valuesize);
+        memcpy(e + 1, &nb, sizeof nb);
+    }
+    e->key = key;
+    e->value = value;
+    link_entry(tabp, e, keysize);
+}
+
+/*
 ** Carve the entry of a declared line and link it, its key and value
-** decoded straight into the piece.  A plural entry (a value of several
-** forms) holds the forms' size in a word before its key (catload.h).
+** decoded straight into the piece.  An entry too large for any arena
+** block is left out like a malformed line (zocat's import and check
+** report it), so that it costs the catalogue none of its other entries.
 */
 static int32_t add_declared(SymTab *tabp, const ZoDeclLine *dl)
 {
-    bool plural = dl->forms > 1;
-    size_t head = sizeof(MsgEntry) + (plural ? sizeof(uint32_t) : 0);
-    /*
-    ** A piece holds at most HE_MAX_PIECE bytes: a larger entry cannot be
-    ** had, and is left out like a malformed line (zocat's import and check
-    ** report it), so that it costs the catalogue none of its other entries.
-    */
-    size_t most = HE_MAX_PIECE - sizeof(SymLink) - HE_ROUNDING - head - 2;
-    if (dl->keysize > most || dl->valuesize > most - dl->keysize)
-        return 0;
-    MsgEntry *e = take_entry(head + dl->keysize + 1 + dl->valuesize + 1);
+    bool plural = dl->forms > 1, too_large;
+    char *key, *value;
+    MsgEntry *e = take_texts(dl->keysize, dl->valuesize, plural, &key, &value, &too_large);
     if (e == nullptr)
-        return ZO_ENOMEM;
-    char *key = reinterpret_cast<char *>(e) + head;
-    char *value = key + dl->keysize + 1;
+        return too_large ? 0 : ZO_ENOMEM;
     /* Escapes only ever shorten a text: equal sizes mean none to decode. */
     if (dl->keysize == dl->keylen)
         memcpy(key, dl->key, dl->keylen);
@@ -106,15 +143,7 @@ static int32_t add_declared(SymTab *tabp, const ZoDeclLine *dl)
         memcpy(value, dl->value, dl->valuelen);
     else
         zo_decode_span(value, dl->value, dl->valuelen);
-    key[dl->keysize] = '\0';
-    value[dl->valuesize] = '\0';
-    if (plural) {
-        uint32_t nb = static_cast<uint32_t>(dl->valuesize);
-        memcpy(e + 1, &nb, sizeof nb);
-    }
-    e->key = key;
-    e->value = value;
-    link_entry(tabp, e, dl->keysize);
+    link_texts(tabp, e, key, dl->keysize, value, dl->valuesize, plural);
     return 0;
 }
 
@@ -189,6 +218,65 @@ static int32_t read_plain(ZoReader *r, SymTab *tabp)
     return len < 0 ? ZO_EOPEN : 0;
 }
 
+/* A .mo file being carved: the table, the rule the header gives. */
+struct MoLoad {
+    SymTab *tabp;
+    ZoPlural *rule;
+};
+
+/* The header's Plural-Forms rule, up to its line's end, compiled as a
+** declared file's "#plural" line is (a malformed one leaves n != 1). */
+static int32_t mo_info(void *ctx, const ZoMoInfo *info)
+{
+    MoLoad *m = static_cast<MoLoad *>(ctx);
+    if (info->plural != nullptr) {
+        const char *lf = static_cast<const char *>(memchr(info->plural, '\n', info->plural_len));
+        size_t len = lf != nullptr ? size_t(lf - info->plural) : info->plural_len;
+        if (zo_plural_compile(m->rule, info->plural, len, nullptr) != ZO_PLURAL_OK)
+            m->rule->length = 0;
+    }
+    return 0;
+}
+
+/* Each entry carved as the same entry imported from a PO file would be:
+** the header (key "") is none, and one form is no plural entry. */
+static int32_t mo_entry(void *ctx, const ZoMoEntry *me)
+{
+    MoLoad *m = static_cast<MoLoad *>(ctx);
+    if (me->key_len == 0)
+        return 0;
+    bool plural = me->forms > 1, too_large;
+    char *key, *value;
+    MsgEntry *e = take_texts(me->key_len, me->value_len, plural, &key, &value, &too_large);
+    if (e == nullptr)
+        return too_large ? 0 : ZO_ENOMEM;
+    memcpy(key, me->key, me->key_len);
+    memcpy(value, me->value, me->value_len);
+    link_texts(m->tabp, e, key, me->key_len, value, me->value_len, plural);
+    return 0;
+}
+
+/*
+** A .mo file (its magic number seen): mapped whole, checked and carved by
+** the .mo reader, the mapping released before the end.  ZO_EOPEN for a
+** file that does not hold together, ZO_ECHARSET, ZO_ENOMEM.
+*/
+static int32_t read_mo(int fd, SymTab *tabp, ZoPlural *rule)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_size <= 0 || uint64_t(st.st_size) > SIZE_MAX)
+        return ZO_EOPEN;
+    size_t size = size_t(st.st_size);
+    void *data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (data == MAP_FAILED)
+        return errno == ENOMEM ? ZO_ENOMEM : ZO_EOPEN;
+    MoLoad m = {tabp, rule};
+    ZoMoSink sink = {&m, mo_info, mo_entry, nullptr};
+    int32_t status = zo_mo_read(static_cast<const char *>(data), size, 0, &sink);
+    munmap(data, size);
+    return status;
+}
+
 int32_t zo_load_table(int fd, SymTab *tabp, ZoPlural *rule)
 {
     HS_ASSERT(tabp->nBuckets == static_cast<int32_t>(ZO_CATALOG_CHAINS));
@@ -201,6 +289,9 @@ int32_t zo_load_table(int fd, SymTab *tabp, ZoPlural *rule)
     switch (zo_read_declaration(&r)) {
     case 1:
         status = read_declared(&r, tabp, rule);
+        break;
+    case 2:
+        status = read_mo(fd, tabp, rule);
         break;
     case 0:
         status = read_plain(&r, tabp);

@@ -16,6 +16,7 @@
 #include "catparse/catparse.h"
 #include "catparse/catparse_fast.h"
 #include "catparse/scan.h"
+#include "mo/mo.h"
 
 /* The chunk read last: a NUL after the last piece, and the slack of the
 ** block searches.  In use only while a read runs; reads run one at a time. */
@@ -190,6 +191,8 @@ int zo_read_declaration(ZoReader *r)
     while (!r->eof && r->end < decl + 2)
         if (refill(r) != 0)
             return -1;
+    if (zo_mo_magic(chunk, r->end))
+        return 2;
     const char *lf = static_cast<const char *>(memchr(chunk, '\n', r->end));
     if (lf == nullptr || zo_head_line(chunk, size_t(lf - chunk) + 1, nullptr, nullptr) !=
                              ZO_HEAD_DECLARATION)

@@ -76,8 +76,10 @@ ZO_PRIVATE long zo_read_line(ZoReader *r, char **line, size_t *text);
 
 /*
 ** Whether the file starts with the declaration line: if so, that line is
-** taken and 1; 0 when it does not, -1 on a read error.  The first read
-** makes the chunk hold at least that line's length, or the whole file.
+** taken and 1; 2 when it starts with the magic number of a .mo file (in
+** either byte order: no text file starts so); 0 when it is plain, -1 on a
+** read error.  The first read makes the chunk hold at least the
+** declaration's length, or the whole file.
 */
 ZO_PRIVATE int zo_read_declaration(ZoReader *r);
 

@@ -416,7 +416,7 @@ extern "C" int32_t zo_setlocale(const char *catalog, const char *locale)
     char path[256]; /* dir "/" catalog "." locale, cut at 255 bytes */
     snprintf(path, sizeof path, "%s/%s.%s", gbZOLocale.dir, catalog, locale);
     int fd;
-    if (zo_cat_open(path, &fd) != 0)
+    if (zo_cat_open_in(path, gbZOLocale.dir, catalog, locale, &fd) != 0)
         return ZO_EOPEN;
     ZoCat loaded;
     memset(&loaded, 0, sizeof loaded);
@@ -528,7 +528,8 @@ static int32_t load_chain(ZoChain **out, const char *name, const char *dir,
         char path[4096];
         int len = snprintf(path, sizeof path, "%s/%s.%s", dir, name, names[i]);
         int fd;
-        if (len < 0 || size_t(len) >= sizeof path || zo_cat_open(path, &fd) != 0)
+        if (len < 0 || size_t(len) >= sizeof path ||
+            zo_cat_open_in(path, dir, name, names[i], &fd) != 0)
             continue;
         ZoCat *cat = &c->cats[c->n];
         int32_t status = zo_cat_load(cat, fd, &cat->arena, names[i]);

@@ -60,13 +60,10 @@
 #define ZO_MO_MAGIC 0x950412deu
 
 /*
-** Status: the file's charset is one the C library's iconv cannot convert
-** to UTF-8 (the C library's gettext then translates nothing of the file).
-** Private until the loader reads .mo files.
+** ZO_ECHARSET (zolocale/locale.h): the file's charset is one the C
+** library's iconv cannot convert to UTF-8 (the C library's gettext then
+** translates nothing of the file).
 */
-#ifndef ZO_ECHARSET
-#define ZO_ECHARSET (-5400004)
-#endif
 
 /* The most bytes zo_mo_read hands to a sink for a file of size bytes. */
 #define ZO_MO_BOUND(size) ((size) > SIZE_MAX / 8 ? SIZE_MAX : (size) * 8)
