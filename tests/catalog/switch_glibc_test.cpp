@@ -158,8 +158,9 @@ protected:
                                      tmp_.path() + "/one/" + locale + "/LC_MESSAGES"})
             fs::create_directories(d);
         std::error_code ec;
-        fs::create_symlink(mo, tmp_.path() + "/mo/" + locale + "/LC_MESSAGES/" + domain + ".mo", ec);
-        fs::create_symlink(mo, tmp_.path() + "/one/" + locale + "/LC_MESSAGES/" + domain + "." +
+        std::string theirs = glibc_domain(domain);
+        fs::create_symlink(mo, tmp_.path() + "/mo/" + locale + "/LC_MESSAGES/" + theirs + ".mo", ec);
+        fs::create_symlink(mo, tmp_.path() + "/one/" + locale + "/LC_MESSAGES/" + theirs + "." +
                                    std::to_string(which) + ".mo", ec);
         Output g = run_in(work, "rm -f in.po && msgunfmt -o in.po " + sh_quoted(mo) +
                                     " && touch in.po", work + "/.gerr");
@@ -186,7 +187,7 @@ protected:
     // that are not valid in the charset it assumes).
     void classify(const std::string &domain, int which, Side *side)
     {
-        std::string alone = domain + "." + std::to_string(which);
+        std::string alone = glibc_domain(domain) + "." + std::to_string(which);
         for (const zocat::po::Message &m : side->messages) {
             if (!usable(m))
                 continue;
@@ -204,6 +205,7 @@ protected:
     // files compared with the C library.
     void compare_pair(const Pair &p, Figures *fig)
     {
+        round_++;
         bool all = all_of_them();
         std::vector<std::string> domains = domains_of(p, all, 3, 120000);
         if (domains.empty()) {
@@ -222,12 +224,12 @@ protected:
         std::string cat = tmp_.path() + "/cat";
         for (const std::string &d : ready) {
             for (int which : {1, 2}) {
-                std::string alone = d + "." + std::to_string(which);
+                std::string alone = glibc_domain(d) + "." + std::to_string(which);
                 bindtextdomain(alone.c_str(), (tmp_.path() + "/one").c_str());
                 bind_textdomain_codeset(alone.c_str(), "UTF-8");
             }
-            bindtextdomain(d.c_str(), (tmp_.path() + "/mo").c_str());
-            bind_textdomain_codeset(d.c_str(), "UTF-8");
+            bindtextdomain(glibc_domain(d).c_str(), (tmp_.path() + "/mo").c_str());
+            bind_textdomain_codeset(glibc_domain(d).c_str(), "UTF-8");
             classify(d, 1, &sides[d][0]);
             classify(d, 2, &sides[d][1]);
             ASSERT_EQ(zo_bindcatalog(d.c_str(), cat.c_str()), 0) << d;
@@ -257,6 +259,7 @@ protected:
                         const std::vector<unsigned long> &ns, Figures *fig)
     {
         const char *dn = domain.c_str();
+        const std::string theirs = glibc_domain(domain);
         std::set<std::string> seen;
         for (const Side &s : side)
             for (const zocat::po::Message &m : s.messages) {
@@ -284,16 +287,26 @@ protected:
                                                   : zo_dngetsymbol(name, key, plural, n)));
                 };
                 bool ok = true;
+                std::string shown; // the first difference
+                auto check = [&](bool d, const char *plural, unsigned long n) {
+                    std::string a = ours(dn, d, plural, n), b = c_lookup(theirs, joined, key, plural, n);
+                    fig->lookups++;
+                    if (a != b && ok) {
+                        ok = false;
+                        shown = std::string(d ? "zo_d" : "zo_") + (plural ? "n" : "") +
+                                (ctx ? "p" : "") + "getsymbol" +
+                                (plural ? " n=" + std::to_string(n) : "") + " gives " +
+                                testing::PrintToString(a) + ", the C library " +
+                                testing::PrintToString(b);
+                    }
+                };
                 for (bool d : {true, false}) {
                     if (!d && !is_default)
                         continue;
-                    ok = ok && ours(dn, d, nullptr, 0) == c_lookup(domain, joined, key, nullptr, 0);
-                    fig->lookups++;
+                    check(d, nullptr, 0);
                     if (pl != nullptr)
-                        for (unsigned long n : ns) {
-                            ok = ok && ours(dn, d, pl, n) == c_lookup(domain, joined, key, pl, n);
-                            fig->lookups++;
-                        }
+                        for (unsigned long n : ns)
+                            check(d, pl, n);
                 }
                 // Which file the C library's text came from: the second
                 // when the first lacks the key.
@@ -309,12 +322,22 @@ protected:
                 else {
                     fig->differ++;
                     ADD_FAILURE() << "differs from the C library: " << testing::PrintToString(joined)
-                                  << (in_first ? " (in the first file)" : " (not in the first file)");
+                                  << (in_first ? " (in the first file): " : " (not in the first file): ")
+                                  << shown;
                 }
             }
     }
 
+    // The C library's name of a domain in this round of comparisons: a
+    // name of its own for each pair, since the C library keeps what it
+    // found for a domain when LANGUAGE changes.
+    std::string glibc_domain(const std::string &domain) const
+    {
+        return domain + "." + std::to_string(round_);
+    }
+
     TempDir tmp_;
+    int round_ = 0;
 };
 
 TEST_F(CatalogSwitchGlibc, PairsOfLocalesLookUpAsTheCLibrary)
