@@ -243,7 +243,9 @@ uint32_t bytes_in_use(const HeBlock *hp)
 
 TEST(HardeningSwitchStress, FourReadersWhileAFifthSwitches)
 {
-    SKIP_WITHOUT_ALLOC_SHIM();
+    // Where a tool replaces malloc past the shim (helgrind), the threads
+    // still run and every text is checked; only the counts are left out.
+    const bool counting = alloc_shim_active();
     CatalogDir dir;
     for (const Catalogue &c : kCatalogues)
         for (const File &f : c.files)
@@ -261,7 +263,9 @@ TEST(HardeningSwitchStress, FourReadersWhileAFifthSwitches)
     ASSERT_EQ(zo_switchlocale(kListA), 0);
     zo_collect();
     AllocCounts before = setup.stop();
-    ASSERT_GT(before.mallocs, 0);
+    if (counting) {
+        ASSERT_GT(before.mallocs, 0);
+    }
     const uint32_t total = he_total_size(gbZOLocale.arena), used = bytes_in_use(gbZOLocale.arena);
     for (int i = 0; i < kKeys; i++)
         ASSERT_EQ(zo_dgetsymbol("uilib", ("k" + std::to_string(i)).c_str()), ea.plain[2][i]) << i;
@@ -300,10 +304,12 @@ TEST(HardeningSwitchStress, FourReadersWhileAFifthSwitches)
         AllocCounts c = armed.stop();
         // Every catalogue replaced is back: the blocks of the live ones were
         // as many before as after.
-        EXPECT_EQ(c.mallocs, c.frees) << "library blocks not given back";
-        EXPECT_EQ(c.maps, c.unmaps) << "library maps not given back";
-        EXPECT_EQ(c.failed, 0);
-        EXPECT_GT(c.mallocs, switches); // every switch loaded something
+        if (counting) {
+            EXPECT_EQ(c.mallocs, c.frees) << "library blocks not given back";
+            EXPECT_EQ(c.maps, c.unmaps) << "library maps not given back";
+            EXPECT_EQ(c.failed, 0);
+            EXPECT_GT(c.mallocs, switches); // every switch loaded something
+        }
     }
     EXPECT_EQ(failed_switch, 0);
     EXPECT_EQ(collections, (switches + batch - 1) / batch);
@@ -314,8 +320,9 @@ TEST(HardeningSwitchStress, FourReadersWhileAFifthSwitches)
         lookups += r.lookups;
         kept += r.kept_checks;
     }
-    printf("%ld switches, %ld collections, %lu lookups in %d threads, %lu kept texts checked\n",
-           switches, collections, lookups, kReaders, kept);
+    printf("%ld switches, %ld collections, %lu lookups in %d threads, %lu kept texts checked; "
+           "the library's blocks %s\n", switches, collections, lookups, kReaders, kept,
+           counting ? "counted" : "not counted (malloc replaced past the shim)");
     // The default catalogue of list A again, in an arena of the same size.
     EXPECT_EQ(he_total_size(gbZOLocale.arena), total);
     EXPECT_EQ(bytes_in_use(gbZOLocale.arena), used);
