@@ -162,8 +162,8 @@ protected:
         fs::create_symlink(mo, tmp_.path() + "/mo/" + locale + "/LC_MESSAGES/" + theirs + ".mo", ec);
         fs::create_symlink(mo, tmp_.path() + "/one/" + locale + "/LC_MESSAGES/" + theirs + "." +
                                    std::to_string(which) + ".mo", ec);
-        Output g = run_in(work, "rm -f in.po && msgunfmt -o in.po " + sh_quoted(mo) +
-                                    " && touch in.po", work + "/.gerr");
+        Output g = run_in(work, "(rm -f in.po && msgunfmt -o in.po " + sh_quoted(mo) +
+                                    " && touch in.po)", work + "/.gerr");
         zocat::po::Error err;
         if (g.status != 0 || !zocat::po::read(slurp(work + "/in.po"), &side->messages, &err)) {
             printf("%s: not read (%s%s), not tried\n", mo.c_str(), g.err.c_str(), err.text.c_str());
