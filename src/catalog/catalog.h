@@ -53,6 +53,8 @@ struct ZoCat {
 struct ZoChain {
     HeBlock *own;                /* the arena of this record and of cats;
                                     null for a chain in static storage */
+    const SymTab *first;         /* cats[0].table, or null without files:
+                                    a lookup's first comparison */
     uint32_t n;                  /* files, at most one a locale of the list */
     ZoCat *cats;
     /*

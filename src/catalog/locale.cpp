@@ -75,7 +75,7 @@ static inline void store_release(T **p, T *v)
 ** hands it to a copy kept until zo_collect).
 */
 static ZoCat set_cat;
-static ZoChain set_chain = {nullptr, 1, &set_cat, nullptr, nullptr};
+static ZoChain set_chain = {nullptr, nullptr, 1, &set_cat, nullptr, nullptr};
 static bool set_owned;
 
 /* The catalogue name of zo_setlocale's last load, which switches reload. */
@@ -161,7 +161,7 @@ static const ZoCat no_cat = {};
 static inline const ZoChain *default_chain(const SymTab *t, const ZoChain *d)
 {
     for (const ZoChain *c = d; c != nullptr; c = load_acquire(&c->replaced))
-        if (c->n > 0 && c->cats[0].table == t)
+        if (c->first == t)
             return c;
     return nullptr;
 }
@@ -173,21 +173,35 @@ struct Found {
 };
 
 /*
-** The default catalogue's entry as find (a ZoCat, whether it is exposed)
-** finds it along its chain, or as table_find finds it in t, a table of the
-** application's own (the plural rule then is that of the default
-** catalogue's first file, as it always was).  t is not null.
+** The default catalogue's entry of find's key along its chain, or in t
+** alone when t is a table of the application's own (the plural rule then
+** is that of the default catalogue's first file, as it always was).  t,
+** gbZOLocale.table as the lookup read it, is not null.
 */
-template <class Find, class TableFind>
-static inline Found find_default(const SymTab *t, Find find, TableFind table_find)
+template <class Find>
+__attribute__((always_inline)) static inline Found find_default(const SymTab *t, Find find)
 {
     const ZoChain *d = load_acquire(&zo_default);
-    const ZoChain *c = default_chain(t, d);
     Found f = {nullptr, &no_cat};
+    if (__builtin_expect(d != nullptr && d->first == t, 1)) {
+        /*
+        ** The usual case, its first file looked up as a single catalogue
+        ** always was: the watched table is the indexed one or none, so
+        ** one comparison tells that t has an index and that it is valid.
+        */
+        f.rule = &d->cats[0];
+        f.e = hs_watching(t) ? find(&d->cats[0].index) : find(t);
+        if (f.e == nullptr && d->n > 1) {
+            ZoChain rest = {nullptr, nullptr, d->n - 1, d->cats + 1, nullptr, nullptr};
+            f.e = zo_chain_find(&rest, false, &f.rule, find);
+        }
+        return f;
+    }
+    const ZoChain *c = default_chain(t, d);
     if (c != nullptr) {
         f.e = zo_chain_find(c, true, &f.rule, find);
     } else {
-        f.e = table_find(t);
+        f.e = find(t);
         if (d != nullptr && d->n > 0)
             f.rule = &d->cats[0];
     }
@@ -210,7 +224,7 @@ static inline const ZoChain *bound_chain(const char *name)
 
 /* The bound catalogue's entry as find finds it along its chain. */
 template <class Find>
-static inline Found find_bound(const char *name, Find find)
+__attribute__((always_inline)) static inline Found find_bound(const char *name, Find find)
 {
     Found f = {nullptr, &no_cat};
     const ZoChain *c = bound_chain(name);
@@ -237,13 +251,17 @@ static inline const char *form_or(const Found &f, const char *key, const char *k
     return f.e != nullptr ? zo_cat_form(f.rule, f.e, n) : plural_fallback(key, key_plural, n);
 }
 
-/* The finders of a key and of a key in a context, for the chains and tables. */
+/*
+** The finders of a key and of a key in a context: in a file of a chain,
+** in an index, along a table's chains.
+*/
 struct KeyFind {
     const char *key;
     const MsgEntry *operator()(const ZoCat *cat, bool exposed) const
     {
         return zo_cat_find(cat, key, exposed);
     }
+    const MsgEntry *operator()(const ZoIndex *ix) const { return zo_index_find(ix, key); }
     const MsgEntry *operator()(const SymTab *t) const { return zo_table_find(t, key); }
 };
 
@@ -252,6 +270,10 @@ struct CtxFind {
     const MsgEntry *operator()(const ZoCat *cat, bool exposed) const
     {
         return zo_cat_find_ctx(cat, context, key, exposed);
+    }
+    const MsgEntry *operator()(const ZoIndex *ix) const
+    {
+        return zo_index_find_ctx(ix, context, key);
     }
     const MsgEntry *operator()(const SymTab *t) const
     {
@@ -272,7 +294,7 @@ extern "C" const char *zo_getsymbol(const char *key)
     if (t == nullptr || key == nullptr)
         return key;
     KeyFind k = {key};
-    return value_or(find_default(t, k, k), key);
+    return value_or(find_default(t, k), key);
 }
 
 extern "C" const char *zo_pgetsymbol(const char *context, const char *key)
@@ -283,7 +305,7 @@ extern "C" const char *zo_pgetsymbol(const char *context, const char *key)
     if (t == nullptr || key == nullptr)
         return key;
     CtxFind k = {context, key};
-    return value_or(find_default(t, k, k), key);
+    return value_or(find_default(t, k), key);
 }
 
 extern "C" const char *zo_ngetsymbol(const char *key, const char *key_plural, unsigned long n)
@@ -292,7 +314,7 @@ extern "C" const char *zo_ngetsymbol(const char *key, const char *key_plural, un
     if (t == nullptr || key == nullptr)
         return plural_fallback(key, key_plural, n);
     KeyFind k = {key};
-    return form_or(find_default(t, k, k), key, key_plural, n);
+    return form_or(find_default(t, k), key, key_plural, n);
 }
 
 extern "C" const char *zo_npgetsymbol(const char *context, const char *key,
@@ -304,7 +326,7 @@ extern "C" const char *zo_npgetsymbol(const char *context, const char *key,
     if (t == nullptr || key == nullptr)
         return plural_fallback(key, key_plural, n);
     CtxFind k = {context, key};
-    return form_or(find_default(t, k, k), key, key_plural, n);
+    return form_or(find_default(t, k), key, key_plural, n);
 }
 
 extern "C" const char *zo_dgetsymbol(const char *name, const char *key)
@@ -365,6 +387,7 @@ static void drop_default(ZoIndex *spare)
             *spare = set_cat.index;
         he_free(gbZOLocale.arena);
         memset(&set_cat, 0, sizeof set_cat);
+        set_chain.first = nullptr;
     } else if (d != nullptr) {
         if (d->n > 0) {
             *spare = d->cats[0].index;
@@ -421,6 +444,7 @@ extern "C" int32_t zo_setlocale(const char *catalog, const char *locale)
         gbZOLocale.arena = arena;
         set_cat.table->hp = &gbZOLocale.arena; /* never the address of our local */
         zo_cat_ready(&set_cat);
+        set_chain.first = set_cat.table;
         /*
         ** Watched while it has an index: so the watched table is always
         ** the indexed one or none, and one comparison tells a lookup that
@@ -529,6 +553,7 @@ static int32_t load_chain(ZoChain **out, const char *name, const char *dir,
         zo_cat_ready(cat);
         c->n++;
     }
+    c->first = c->n > 0 ? c->cats[0].table : nullptr;
     *out = c;
     return 0;
 }
@@ -618,6 +643,7 @@ static void publish_default(ZoChain *nd, ZoChain *odcopy)
         /* The static chain: its file moves to a copy (set_cat itself stays
         ** readable, unchanged, for lookups that hold it). */
         odcopy->n = 1;
+        odcopy->first = set_cat.table;
         odcopy->cats[0] = set_cat;
         odcopy->cats[0].arena = gbZOLocale.arena;
         odcopy->replaced = nullptr;
@@ -695,7 +721,8 @@ extern "C" int32_t zo_switchlocale(const char *locales)
         const ZoBound *b = &old_set->items[i];
         status = load_chain(&chains[i], b->name, dir_of(b), next.names, next.n, i + 1);
     }
-    if (status == 0 && nbound > 0 && copy_set(&set, old_set, chains, NO_ITEM, nullptr, nullptr) != 0)
+    if (status == 0 && nbound > 0 &&
+        copy_set(&set, old_set, chains, NO_ITEM, nullptr, nullptr) != 0)
         status = ZO_ENOMEM;
     if (status != 0) {
         if (def != nullptr)

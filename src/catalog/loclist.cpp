@@ -1,104 +1,16 @@
 // SPDX-License-Identifier: MIT
 /*
 ** Locale lists: each element cut into its parts and put together again in
-** every combination, most specific first, the modifier kept longest.
+** every combination, most specific first, the modifier kept longest, by
+** the same functions that zolocale/env.h chooses from the environment
+** with, so that both expand a name alike.
 */
 #include <stddef.h>
 #include <string.h>
 
 #include "catalog/loclist.h"
+#include "zolocale/env.h"
 #include "zolocale/locale.h"
-
-/* The parts of one element, each a span of it (len 0: absent). */
-struct Parts {
-    const char *lang, *terr, *code, *mod;
-    size_t langlen, terrlen, codelen, modlen;
-    char norm[ZO_LOCLIST_MAX_NAME + 3]; /* the normalised codeset */
-    size_t normlen;                      /* 0: none, or the same as code */
-};
-
-/* Which parts a combination holds. */
-enum { NORM = 1, CODE = 2, TERR = 4, MOD = 8 };
-
-/* Cut the n bytes at e into language, _territory, .codeset and @modifier. */
-static void cut(Parts *p, const char *e, size_t n)
-{
-    memset(p, 0, offsetof(Parts, norm));
-    p->normlen = 0;
-    size_t i = 0;
-    p->lang = e;
-    while (i < n && e[i] != '_' && e[i] != '.' && e[i] != '@')
-        i++;
-    p->langlen = i;
-    if (i < n && e[i] == '_') {
-        p->terr = e + ++i;
-        while (i < n && e[i] != '.' && e[i] != '@')
-            i++;
-        p->terrlen = size_t(e + i - p->terr);
-    }
-    if (i < n && e[i] == '.') {
-        p->code = e + ++i;
-        while (i < n && e[i] != '@')
-            i++;
-        p->codelen = size_t(e + i - p->code);
-    }
-    if (i < n && e[i] == '@') {
-        p->mod = e + i + 1;
-        p->modlen = n - i - 1;
-    }
-    /* The codeset normalised: letters lowered, digits kept, the rest dropped. */
-    bool digits_only = true;
-    size_t k = 0;
-    for (size_t j = 0; j < p->codelen; j++) {
-        unsigned char c = static_cast<unsigned char>(p->code[j]);
-        if (c >= 'A' && c <= 'Z') {
-            p->norm[k++] = char(c - 'A' + 'a');
-            digits_only = false;
-        } else if (c >= 'a' && c <= 'z') {
-            p->norm[k++] = char(c);
-            digits_only = false;
-        } else if (c >= '0' && c <= '9') {
-            p->norm[k++] = char(c);
-        }
-    }
-    if (k > 0 && digits_only) {
-        memmove(p->norm + 3, p->norm, k);
-        memcpy(p->norm, "iso", 3);
-        k += 3;
-    }
-    if (k > 0 && !(k == p->codelen && memcmp(p->norm, p->code, k) == 0))
-        p->normlen = k;
-}
-
-/* The parts a combination may hold for *p. */
-static unsigned present(const Parts *p)
-{
-    return (p->terrlen ? TERR : 0) | (p->codelen ? CODE : 0) | (p->normlen ? NORM : 0) |
-           (p->modlen ? MOD : 0);
-}
-
-/* Write the combination m of *p at out (room enough), return its length. */
-static size_t join(const Parts *p, unsigned m, char *out)
-{
-    size_t k = 0;
-    auto put = [&](char sep, const char *s, size_t n) {
-        if (sep != '\0')
-            out[k++] = sep;
-        memcpy(out + k, s, n);
-        k += n;
-    };
-    put('\0', p->lang, p->langlen);
-    if (m & TERR)
-        put('_', p->terr, p->terrlen);
-    if (m & CODE)
-        put('.', p->code, p->codelen);
-    if (m & NORM)
-        put('.', p->norm, p->normlen);
-    if (m & MOD)
-        put('@', p->mod, p->modlen);
-    out[k] = '\0';
-    return k;
-}
 
 /* Add the name of n bytes at s unless the list holds it: 0 or ZO_ENOMEM. */
 static int32_t add(ZoLocList *l, uint32_t cap, const char *s, size_t n)
@@ -119,14 +31,11 @@ static int32_t add(ZoLocList *l, uint32_t cap, const char *s, size_t n)
 /* The names of one element (rule 1), added to l. */
 static int32_t expand(ZoLocList *l, uint32_t cap, const char *e, size_t n)
 {
-    static Parts p; /* large: in static storage, as only the writing calls run here */
-    static char name[2 * ZO_LOCLIST_MAX_NAME + 8];
-    cut(&p, e, n);
-    unsigned have = present(&p);
-    for (int m = MOD | TERR | CODE | NORM; m >= 0; m--) {
-        if ((unsigned(m) & ~have) != 0 || ((m & CODE) && (m & NORM)))
-            continue;
-        size_t len = join(&p, unsigned(m), name);
+    static char name[2 * ZO_LOCLIST_MAX_NAME + 8]; /* only the writing calls run here */
+    ZoEnvParts_ p;
+    zo_env_parts_(&p, e, n);
+    for (int m = zo_env_next_(&p, ZO_ENV_ALL_); m >= 0; m = zo_env_next_(&p, m - 1)) {
+        size_t len = zo_env_join_(&p, m, name);
         if (len > 0 && add(l, cap, name, len) != 0)
             return ZO_ENOMEM;
     }
