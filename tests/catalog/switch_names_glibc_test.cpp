@@ -24,6 +24,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -128,6 +129,11 @@ struct ListCase {
     const char *what;
     const char *list;  // LANGUAGE, and the argument of zo_switchlocale
     const char *files; // the locales that have a file, by spaces
+    // zolocale/env.h ends the list at an element of the C locale's family
+    // (C.UTF-8, POSIX@x), where the C library ends it only at C and POSIX
+    // and looks for the files of C.UTF-8 as of any other locale: through
+    // the environment, such a list gives no catalogue.
+    bool env_ends_early = false;
 };
 
 const ListCase kLists[] = {
@@ -159,7 +165,8 @@ const ListCase kLists[] = {
     {"C ends the list", "C:de", "de"},
     {"POSIX ends the list", "POSIX:de", "de"},
     {"C after an element", "pt:C:de", "pt de"},
-    {"C.UTF-8 in the list", "C.UTF-8:de", "de"},
+    {"C.UTF-8 in the list", "C.UTF-8:de", "de", true},
+    {"C.UTF-8 after an element", "pt:C.UTF-8:de", "pt de", true},
     {"empty elements", ":de::pt:", "pt de"},
     {"no file at all", "xx_YY.UTF-8@abc:zz", "de"},
     {"the modifier of the second element", "fr:sr@latin", "sr sr@latin"},
@@ -211,7 +218,41 @@ public:
         }
     }
 
+    // What the list before its first element of the C locale's family gives,
+    // in the C library, and ours through the environment.
+    void compare_before_c(const char *list) const
+    {
+        std::string head;
+        for (const char *p = list; *p != '\0';) {
+            size_t n = strcspn(p, ":"), lang = strcspn(p, ":_.@");
+            std::string language(p, lang);
+            if (language == "C" || language == "POSIX")
+                break;
+            head.append(p, n).append(":");
+            p += p[n] == ':' ? n + 1 : n;
+        }
+        std::string saved = getenv("LANGUAGE");
+        setenv("LANGUAGE", head.empty() ? "C" : head.c_str(), 1);
+        for (size_t i = 0; i < keys_.size(); i++) {
+            const std::string &k = keys_[i];
+            std::string alone = theirs(i) + "_head";
+            bindtextdomain(alone.c_str(), mo_.c_str());
+            link_files(alone, theirs(i));
+            EXPECT_EQ(zo_dgetsymbol(domain_.c_str(), k.c_str()), std::string(dgettext(alone.c_str(), k.c_str())))
+                << "key " << k << " through the environment";
+        }
+        setenv("LANGUAGE", saved.c_str(), 1);
+    }
+
 private:
+    // The .mo files of domain `from` under the name `to` as well.
+    void link_files(const std::string &to, const std::string &from) const
+    {
+        for (const std::string &f : files_) {
+            std::string dir = mo_ + "/" + f + "/LC_MESSAGES/";
+            (void)link((dir + from + ".mo").c_str(), (dir + to + ".mo").c_str());
+        }
+    }
     std::string theirs(size_t key) const { return domain_ + "_" + std::to_string(key); }
 
     std::string domain_;
@@ -272,7 +313,10 @@ template <size_t N> void CatalogSwitchNames::compare_lists(const ListCase (&case
         int32_t rc = switch_from_environment();
         if (rc != kMissing) {
             ASSERT_EQ(rc, 0);
-            judge.compare(false);
+            if (c.env_ends_early)
+                judge.compare_before_c(c.list);
+            else
+                judge.compare(false);
         }
         // And the same catalogue as the default one, loaded by name.
         ASSERT_EQ(zo_setlocale_env(judge.catalogues().c_str()), 0);
@@ -382,8 +426,9 @@ TEST_F(CatalogSwitchEnvironment, ChoosesAsTheCLibrary)
         set("LANGUAGE", c.language);
         ASSERT_NE(setlocale(LC_ALL, ""), nullptr) << "the C library cannot set the locale";
         const char *chosen = c.lc_all ? c.lc_all : c.lc_messages ? c.lc_messages : c.lang;
-        if (chosen != nullptr) {
-            ASSERT_STREQ(setlocale(LC_MESSAGES, nullptr), chosen);
+        if (chosen != nullptr) { // (the C library names POSIX C)
+            ASSERT_STREQ(setlocale(LC_MESSAGES, nullptr),
+                         strcmp(chosen, "POSIX") == 0 ? "C" : chosen);
         }
         TempDir tmp;
         std::string domain = next_domain();
