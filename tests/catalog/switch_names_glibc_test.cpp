@@ -415,6 +415,11 @@ TEST_F(CatalogSwitchEnvironment, ChoosesAsTheCLibrary)
     if (generated_ != sizeof kLocales / sizeof kLocales[0])
         GTEST_SKIP() << "localedef could not generate the locales (locale sources missing?)";
     setenv("LOCPATH", locpath_->path().c_str(), 1);
+    // (an emulated C library may not read the host's generated files)
+    for (const Generated &g : kLocales)
+        if (setlocale(LC_ALL, g.name) == nullptr)
+            GTEST_SKIP() << "the C library cannot set the generated locale " << g.name;
+    setlocale(LC_ALL, "C");
     for (const EnvCase &c : kEnvs) {
         SCOPED_TRACE(std::string(c.what) + ": LC_ALL=" + (c.lc_all ? c.lc_all : "(unset)") +
                      " LC_MESSAGES=" + (c.lc_messages ? c.lc_messages : "(unset)") +
