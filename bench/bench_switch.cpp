@@ -16,6 +16,14 @@
 **                         what it replaced
 **   switch/K/loads        zo_setlocale of the same K files one after the
 **                         other (each load frees the previous catalogue)
+**   dname/B               zo_dgetsymbol hits in syn1000 (or the first
+**                         catalogue) bound after B others whose names share
+**                         its first bytes: the name is looked up among the
+**                         bound ones in the order of their binding
+**
+** The switch benchmarks run first, while only their catalogues are bound:
+** a switch loads every bound catalogue.  The counter "bound" is the number
+** of catalogues bound while a benchmark ran.
 **
 ** Misses are the keys with one byte put in front, as in bench_lookup.  The
 ** catalogues are those of the data directory (benchdata.h) that are looked
@@ -29,6 +37,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +56,13 @@ struct Keys {
 
 std::string g_tmp; /* NAME.de and NAME.de_AT for the chains, sw/ for the switches */
 bool g_failed;
+std::set<std::string> g_bound; /* every name bound so far */
+
+int32_t bind(const std::string &name, const std::string &dir)
+{
+    g_bound.insert(name);
+    return zo_bindcatalog(name.c_str(), dir.c_str());
+}
 
 Keys keys_of(const std::string &name)
 {
@@ -69,12 +85,19 @@ void fail(benchmark::State &state, const std::string &why)
     state.SkipWithError(why.c_str());
 }
 
+bool copy(const std::string &from, const std::string &to)
+{
+    std::error_code ec;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
 /* Hits through the name (d) or as the default catalogue (plain). */
 void dhit(benchmark::State &state, std::string name, bool by_name)
 {
     Keys k = keys_of(name);
     zo_setlocale_env(cat_dir().c_str());
-    if (zo_bindcatalog(name.c_str(), cat_dir().c_str()) != 0 || zo_switchlocale("de") != 0 ||
+    if (bind(name, cat_dir()) != 0 || zo_switchlocale("de") != 0 ||
         zo_setlocale(name.c_str(), "de") != 0)
         return fail(state, "cannot load " + name);
     for (const char *key : k.hit)
@@ -98,14 +121,42 @@ void dhit(benchmark::State &state, std::string name, bool by_name)
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["entries"] = static_cast<double>(n);
+    state.counters["bound"] = static_cast<double>(g_bound.size());
     zo_setlocale(nullptr, nullptr);
+}
+
+/* Hits in the catalogue `name` (file NAME.de of the data) bound under a
+** name of its own after `others` further catalogues (without files). */
+void dname(benchmark::State &state, std::string name, size_t others)
+{
+    Keys k = keys_of(name);
+    std::string target = "n-target-" + std::to_string(others);
+    for (size_t i = 0; i < others; i++)
+        if (bind("n-other-" + std::to_string(i), g_tmp + "/none") != 0)
+            return fail(state, "cannot bind another catalogue");
+    if (!copy(cat_path(name), g_tmp + "/names/" + target + ".de") ||
+        bind(target, g_tmp + "/names") != 0 || zo_switchlocale("de") != 0)
+        return fail(state, "cannot load " + name + " as " + target);
+    const char *cname = target.c_str();
+    for (const char *key : k.hit)
+        if (zo_dgetsymbol(cname, key) == key)
+            return fail(state, "a key of " + name + " was not found");
+    size_t i = 0, n = k.hit.size();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(zo_dgetsymbol(cname, k.hit[i]));
+        if (++i == n)
+            i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["entries"] = static_cast<double>(n);
+    state.counters["bound"] = static_cast<double>(g_bound.size());
 }
 
 /* Misses in the bound catalogue NAME of the chain's directory, along list. */
 void chain_miss(benchmark::State &state, std::string name, const char *list)
 {
     Keys k = keys_of(name);
-    if (zo_bindcatalog(name.c_str(), g_tmp.c_str()) != 0 || zo_switchlocale(list) != 0)
+    if (bind(name, g_tmp) != 0 || zo_switchlocale(list) != 0)
         return fail(state, "cannot load " + name + " along " + list);
     const char *cname = name.c_str();
     for (const char *m : k.miss)
@@ -129,7 +180,7 @@ void switch_list(benchmark::State &state, size_t count)
     /* The switch benchmarks run first, K growing: the first K are bound
     ** now, and no other catalogue is. */
     for (size_t i = 0; i < count; i++)
-        if (zo_bindcatalog(("sw-" + g_switched[i]).c_str(), (g_tmp + "/sw").c_str()) != 0)
+        if (bind("K-" + g_switched[i], g_tmp + "/sw") != 0)
             return fail(state, "cannot bind " + g_switched[i]);
     for (auto _ : state) {
         if (zo_switchlocale("de") != 0)
@@ -138,6 +189,7 @@ void switch_list(benchmark::State &state, size_t count)
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["catalogues"] = static_cast<double>(count);
+    state.counters["bound"] = static_cast<double>(g_bound.size());
 }
 
 void switch_loads(benchmark::State &state, size_t count)
@@ -145,18 +197,11 @@ void switch_loads(benchmark::State &state, size_t count)
     zo_setlocale_env((g_tmp + "/sw").c_str());
     for (auto _ : state)
         for (size_t i = 0; i < count; i++)
-            if (zo_setlocale(("sw-" + g_switched[i]).c_str(), "de") != 0)
+            if (zo_setlocale(("K-" + g_switched[i]).c_str(), "de") != 0)
                 return fail(state, "zo_setlocale failed for " + g_switched[i]);
     zo_setlocale(nullptr, nullptr);
     state.SetItemsProcessed(state.iterations());
     state.counters["catalogues"] = static_cast<double>(count);
-}
-
-bool copy(const std::string &from, const std::string &to)
-{
-    std::error_code ec;
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-    return !ec;
 }
 
 } // namespace
@@ -175,6 +220,8 @@ int main(int argc, char **argv)
         }
         g_tmp = tmpl;
         std::filesystem::create_directories(g_tmp + "/sw");
+        std::filesystem::create_directories(g_tmp + "/names");
+        std::filesystem::create_directories(g_tmp + "/none");
     }
     /* The real catalogues first, then the synthetic ones. */
     for (const char *kind : {"real", "synthetic"})
@@ -185,7 +232,7 @@ int main(int argc, char **argv)
         std::string file = cat_path(c.name);
         if (!copy(file, g_tmp + "/" + c.name + ".de") ||
             !copy(file, g_tmp + "/" + c.name + ".de_AT") ||
-            !copy(file, g_tmp + "/sw/sw-" + c.name + ".de")) {
+            !copy(file, g_tmp + "/sw/K-" + c.name + ".de")) {
             std::fprintf(stderr, "bench_switch: cannot copy %s\n", file.c_str());
             return 1;
         }
@@ -209,6 +256,14 @@ int main(int argc, char **argv)
                                      "de_AT:de");
         benchmark::RegisterBenchmark(("chain/" + c.name + "/one").c_str(), chain_miss, c.name,
                                      "de");
+    }
+    if (!looked_up.empty()) {
+        std::string name = looked_up[0].name;
+        for (const Catalog &c : looked_up)
+            if (c.name == "syn1000")
+                name = c.name;
+        for (size_t b : {0, 1, 4, 16, 64})
+            benchmark::RegisterBenchmark(("dname/" + std::to_string(b)).c_str(), dname, name, b);
     }
     int status = zobench::run_benchmarks(argc, argv, g_failed);
     zo_setlocale(nullptr, nullptr);
