@@ -159,7 +159,8 @@ protected:
             fs::create_directories(d);
         std::error_code ec;
         std::string theirs = glibc_domain(domain);
-        fs::create_symlink(mo, tmp_.path() + "/mo/" + locale + "/LC_MESSAGES/" + theirs + ".mo", ec);
+        fs::create_symlink(mo, tmp_.path() + "/mo/" + locale + "/LC_MESSAGES/" + theirs + ".mo",
+                           ec);
         fs::create_symlink(mo, tmp_.path() + "/one/" + locale + "/LC_MESSAGES/" + theirs + "." +
                                    std::to_string(which) + ".mo", ec);
         Output g = run_in(work, "(rm -f in.po && msgunfmt -o in.po " + sh_quoted(mo) +
@@ -195,7 +196,8 @@ protected:
             side->translated.insert(joined);
             if (side->reported.count(m.line) != 0 ||
                 (!m.fault.empty() && side->reported.count(m.fault_line) != 0) ||
-                (!m.has_plural && c_lookup(alone, joined, m.msgid.c_str(), nullptr, 0) != m.msgstr[0]))
+                (!m.has_plural &&
+                 c_lookup(alone, joined, m.msgid.c_str(), nullptr, 0) != m.msgstr[0]))
                 side->excused.insert(joined);
         }
     }
@@ -289,7 +291,8 @@ protected:
                 bool ok = true;
                 std::string shown; // the first difference
                 auto check = [&](bool d, const char *plural, unsigned long n) {
-                    std::string a = ours(dn, d, plural, n), b = c_lookup(theirs, joined, key, plural, n);
+                    std::string a = ours(dn, d, plural, n);
+                    std::string b = c_lookup(theirs, joined, key, plural, n);
                     fig->lookups++;
                     if (a != b && ok) {
                         ok = false;
@@ -321,8 +324,10 @@ protected:
                     fig->excused++;
                 else {
                     fig->differ++;
-                    ADD_FAILURE() << "differs from the C library: " << testing::PrintToString(joined)
-                                  << (in_first ? " (in the first file): " : " (not in the first file): ")
+                    ADD_FAILURE() << "differs from the C library: "
+                                  << testing::PrintToString(joined)
+                                  << (in_first ? " (in the first file): "
+                                               : " (not in the first file): ")
                                   << shown;
                 }
             }

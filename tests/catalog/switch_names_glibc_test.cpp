@@ -7,8 +7,8 @@
 // files.  File f holds the key "f" (found only there), the key "*" (in every
 // file: the first file of the chain gives it) and a key "f|g" for every
 // other file g (in both: whichever of the two comes first gives it), each
-// with the value "in f".  The C library's dgettext of every key then tells which
-// files it reads and in which order, and ours must give the same texts.
+// with the value "in f".  The C library's dgettext of every key then tells
+// which files it reads and in which order, and ours must give the same texts.
 //
 // The list cases set LANGUAGE under the C.UTF-8 locale for the C library
 // and give the same list to zo_switchlocale.  The environment cases set
@@ -39,17 +39,7 @@
 #include "zolocale.h"
 #include "zolocale/env.h"
 
-// Until zolocale/env.h declares zo_switchlocale_from_environment, the
-// qualified call below finds this one, and the tests that need it skip.
-namespace env_missing {
-constexpr int32_t kMissing = INT32_MIN;
-inline int32_t zo_switchlocale_from_environment(...) { return kMissing; }
-} // namespace env_missing
-using namespace env_missing;
-
 namespace {
-
-int32_t switch_from_environment() { return ::zo_switchlocale_from_environment(); }
 
 std::vector<std::string> words(const std::string &s)
 {
@@ -238,7 +228,8 @@ public:
             std::string alone = theirs(i) + "_head";
             bindtextdomain(alone.c_str(), mo_.c_str());
             link_files(alone, theirs(i));
-            EXPECT_EQ(zo_dgetsymbol(domain_.c_str(), k.c_str()), std::string(dgettext(alone.c_str(), k.c_str())))
+            std::string theirs = dgettext(alone.c_str(), k.c_str());
+            EXPECT_EQ(zo_dgetsymbol(domain_.c_str(), k.c_str()), theirs)
                 << "key " << k << " through the environment";
         }
         setenv("LANGUAGE", saved.c_str(), 1);
@@ -310,14 +301,11 @@ template <size_t N> void CatalogSwitchNames::compare_lists(const ListCase (&case
         judge.compare(false);
         // The same list through the environment: LANGUAGE, the locale not C.
         setenv("LANG", "C.UTF-8", 1);
-        int32_t rc = switch_from_environment();
-        if (rc != kMissing) {
-            ASSERT_EQ(rc, 0);
-            if (c.env_ends_early)
-                judge.compare_before_c(c.list);
-            else
-                judge.compare(false);
-        }
+        ASSERT_EQ(zo_switchlocale_from_environment(), 0);
+        if (c.env_ends_early)
+            judge.compare_before_c(c.list);
+        else
+            judge.compare(false);
         // And the same catalogue as the default one, loaded by name.
         ASSERT_EQ(zo_setlocale_env(judge.catalogues().c_str()), 0);
         std::vector<std::string> files = words(c.files);
@@ -408,8 +396,6 @@ size_t CatalogSwitchEnvironment::generated_;
 
 TEST_F(CatalogSwitchEnvironment, ChoosesAsTheCLibrary)
 {
-    if (switch_from_environment() == kMissing)
-        GTEST_SKIP() << "zolocale/env.h has no zo_switchlocale_from_environment";
     if (locpath_ == nullptr)
         GTEST_SKIP() << "localedef is not installed";
     if (generated_ != sizeof kLocales / sizeof kLocales[0])
@@ -439,7 +425,7 @@ TEST_F(CatalogSwitchEnvironment, ChoosesAsTheCLibrary)
         std::string domain = next_domain();
         Judge judge(tmp, domain, words(c.files));
         ASSERT_EQ(zo_bindcatalog(domain.c_str(), judge.catalogues().c_str()), 0);
-        ASSERT_EQ(switch_from_environment(), 0);
+        ASSERT_EQ(zo_switchlocale_from_environment(), 0);
         judge.compare(false);
         setlocale(LC_ALL, "C");
     }
