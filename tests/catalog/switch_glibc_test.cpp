@@ -9,7 +9,9 @@
 // the C library's dgettext and dngettext under LANGUAGE=pt_BR:pt on the
 // .mo files themselves: every key of either file, with and without its
 // context, every plural form for a range of counts.  The C library keeps
-// looking along the list for a key the first file lacks, and so must we.
+// looking along the list for a key the first file lacks, and so must we;
+// and so for the first locale alone where its name reaches the second
+// (LANGUAGE=pt_BR reads pt_BR, then pt).
 //
 // The suite takes a small sample: a few small domains of each pair.
 // ZOLOCALE_SWITCH_GLIBC_ALL=1 takes every domain of every size and counts
@@ -43,10 +45,12 @@ namespace {
 
 struct Pair {
     const char *first, *second;
+    bool reaches; // the first's own expansion reaches the second (pt_BR: pt)
 };
 
 const Pair kPairs[] = {
-    {"pt_BR", "pt"}, {"de_CH", "de"}, {"en_GB", "en"}, {"sr@latin", "sr"}, {"zh_HK", "zh_TW"},
+    {"pt_BR", "pt", true},    {"de_CH", "de", true},       {"en_GB", "en", true},
+    {"sr@latin", "sr", true}, {"zh_HK", "zh_TW", false},
 };
 
 const char kLocaleRoot[] = "/usr/share/locale";
@@ -203,9 +207,10 @@ protected:
     }
 
     // Every domain of the pair bound at once, the first also the default
-    // catalogue; then the switch to "first:second" and every key of both
-    // files compared with the C library.
-    void compare_pair(const Pair &p, Figures *fig)
+    // catalogue; then the switch to the list ("first:second", or "first"
+    // where that reaches the second) and every key of both files compared
+    // with the C library.
+    void compare_pair(const Pair &p, const std::string &list, Figures *fig)
     {
         round_++;
         bool all = all_of_them();
@@ -221,7 +226,6 @@ protected:
                 ready.push_back(d);
             else
                 sides.erase(d);
-        std::string list = std::string(p.first) + ":" + p.second;
         setenv("LANGUAGE", list.c_str(), 1);
         std::string cat = tmp_.path() + "/cat";
         for (const std::string &d : ready) {
@@ -244,6 +248,7 @@ protected:
         ASSERT_EQ(zo_setlocale(ready[0].c_str(), p.first), 0);
         ASSERT_EQ(zo_switchlocale(list.c_str()), 0) << list;
 
+        const Figures before = *fig;
         std::vector<unsigned long> ns;
         for (unsigned long n = 0; n <= (all ? 1000ul : 120ul); n++)
             ns.push_back(n);
@@ -254,7 +259,9 @@ protected:
             fig->domains++;
             compare_domain(d, d == ready[0], sides[d], ns, fig);
         }
-        printf("%s: %zu domains bound at once\n", list.c_str(), ready.size());
+        printf("LANGUAGE=%s: %zu domains bound at once, %lu keys, %lu from the second file, "
+               "%lu differ\n", list.c_str(), ready.size(), fig->keys - before.keys,
+               fig->from_second - before.from_second, fig->differ - before.differ);
     }
 
     void compare_domain(const std::string &domain, bool is_default, const Side (&side)[2],
@@ -349,13 +356,17 @@ TEST_F(CatalogSwitchGlibc, PairsOfLocalesLookUpAsTheCLibrary)
 {
     Figures fig;
     for (const Pair &p : kPairs) {
-        compare_pair(p, &fig);
+        // The list of both, and where the first reaches the second by
+        // itself (pt_BR expands to pt_BR and pt), the first alone.
+        compare_pair(p, std::string(p.first) + ":" + p.second, &fig);
+        if (p.reaches && !HasFatalFailure())
+            compare_pair(p, p.first, &fig);
         if (HasFatalFailure())
             return;
     }
     if (fig.domains == 0)
         GTEST_SKIP() << "no domain of this machine has a catalogue in both locales of a pair";
-    printf("%lu domains, %lu keys (%lu plain, %lu with a context, %lu plural), %lu lookups: "
+    printf("%lu domains under a list, %lu keys (%lu plain, %lu with a context, %lu plural), %lu lookups: "
            "%lu keys as the C library (%lu of them from the second file), %lu excused "
            "(refused by import or not msgunfmt's text), %lu differ\n",
            fig.domains, fig.keys, fig.plain, fig.context, fig.plural, fig.lookups, fig.same,
