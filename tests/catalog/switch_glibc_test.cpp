@@ -366,8 +366,8 @@ TEST_F(CatalogSwitchGlibc, PairsOfLocalesLookUpAsTheCLibrary)
     }
     if (fig.domains == 0)
         GTEST_SKIP() << "no domain of this machine has a catalogue in both locales of a pair";
-    printf("%lu domains under a list, %lu keys (%lu plain, %lu with a context, %lu plural), %lu lookups: "
-           "%lu keys as the C library (%lu of them from the second file), %lu excused "
+    printf("%lu domains under a list, %lu keys (%lu plain, %lu with a context, %lu plural), "
+           "%lu lookups: %lu keys as the C library (%lu of them from the second file), %lu excused "
            "(refused by import or not msgunfmt's text), %lu differ\n",
            fig.domains, fig.keys, fig.plain, fig.context, fig.plural, fig.lookups, fig.same,
            fig.from_second, fig.excused, fig.differ);
