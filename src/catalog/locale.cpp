@@ -38,12 +38,28 @@ struct ZoBound {
     const char *name;
     const char *dir;     /* null: the record's directory at each load */
     ZoChain *chain;      /* its files along the locale list */
+    uint32_t next;       /* the next item of its bucket, + 1; 0: none */
 };
+
+/*
+** The buckets of the names: a name's first two bytes pick one, so that a
+** lookup compares its name with those of its bucket alone, however many
+** catalogues are bound.
+*/
+#define NAME_BUCKETS 64u
+
+static inline uint32_t name_bucket(const char *name)
+{
+    unsigned b0 = static_cast<unsigned char>(name[0]);
+    unsigned b1 = b0 != 0 ? static_cast<unsigned char>(name[1]) : 0;
+    return (b0 * 31u + b1) % NAME_BUCKETS;
+}
 
 struct ZoBoundSet {
     HeBlock *own;        /* the arena of this record, items and texts */
     uint32_t n;
     ZoBound *items;      /* in the order of their first binding */
+    uint32_t head[NAME_BUCKETS]; /* each bucket's first item, + 1; 0: none */
     ZoBoundSet *retired_next;
 };
 
@@ -213,10 +229,10 @@ static inline const ZoChain *bound_chain(const char *name)
     const ZoBoundSet *s = zo_load_acquire(&zo_bound);
     if (s == nullptr)
         return nullptr;
-    for (uint32_t i = 0; i < s->n; i++) {
-        const char *b = s->items[i].name;
+    for (uint32_t i = s->head[name_bucket(name)]; i != 0; i = s->items[i - 1].next) {
+        const char *b = s->items[i - 1].name;
         if (b[0] == name[0] && strcmp(b, name) == 0)
-            return s->items[i].chain;
+            return s->items[i - 1].chain;
     }
     return nullptr;
 }
@@ -596,6 +612,7 @@ static int32_t copy_set(ZoBoundSet **out, const ZoBoundSet *s, ZoChain *const *c
     set->n = m;
     set->items = reinterpret_cast<ZoBound *>(set + 1);
     set->retired_next = nullptr;
+    memset(set->head, 0, sizeof set->head);
     char *text = reinterpret_cast<char *>(set->items + m);
     auto keep = [&](const char *t) {
         size_t len = strlen(t) + 1;
@@ -611,6 +628,11 @@ static int32_t copy_set(ZoBoundSet **out, const ZoBoundSet *s, ZoChain *const *c
         set->items[i].chain = chains != nullptr && chains[i] != nullptr ? chains[i]
                               : i < n                                   ? s->items[i].chain
                                                                         : nullptr;
+    }
+    for (uint32_t i = m; i-- > 0;) { /* each bucket in binding order */
+        uint32_t *head = &set->head[name_bucket(set->items[i].name)];
+        set->items[i].next = *head;
+        *head = i + 1;
     }
     *out = set;
     return 0;
