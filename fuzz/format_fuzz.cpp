@@ -57,6 +57,11 @@ void check_text(std::string_view t)
                 why.c_str());
         FUZZ_CHECK(!"format.hpp and the C library's parser disagree");
     }
+    if (t.find('\0') == std::string_view::npos && !format_oracle_reading(t, &why)) {
+        fprintf(stderr, "the C library reads \"%.*s\" otherwise: %s\n", int(t.size()), t.data(),
+                why.c_str());
+        FUZZ_CHECK(!"read_spec and the C library's parser disagree");
+    }
 }
 
 } // namespace

@@ -21,10 +21,16 @@ int main(int argc, char **argv)
     unsigned long long count = argc > 1 ? strtoull(argv[1], nullptr, 10) : 200000;
     unsigned long long seed = argc > 2 ? strtoull(argv[2], nullptr, 10) : 1;
     FormatRng rng(seed);
-    unsigned long long judged = 0, args = 0;
+    unsigned long long judged = 0, args = 0, reads = 0;
     for (unsigned long long i = 0; i < count; i++) {
         std::string f = random_format(rng);
         std::string why;
+        if (!format_oracle_reading(f, &why)) {
+            printf("format_oracle: the reading disagrees on \"%s\" (format %llu, seed %llu): %s\n", f.c_str(),
+                   i, seed, why.c_str());
+            return 1;
+        }
+        reads += zo::format::read_format(f).count;
         if (!format_oracle_judge(f, &why)) {
             printf("format_oracle: disagreement on \"%s\" (format %llu, seed %llu): %s\n", f.c_str(), i,
                    seed, why.c_str());
@@ -35,8 +41,8 @@ int main(int argc, char **argv)
             args += zo::format::shape(f).args;
         }
     }
-    printf("format_oracle: %llu formats (seed %llu), %llu well formed and judged, %llu arguments, "
-           "no disagreement\n",
-           count, seed, judged, args);
+    printf("format_oracle: %llu formats (seed %llu), malformed ones included, all read as the C library "
+           "reads them (%llu arguments); %llu well formed and judged, %llu arguments, no disagreement\n",
+           count, seed, reads, judged, args);
     return 0;
 }
