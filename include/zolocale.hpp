@@ -54,16 +54,21 @@
 //     leaves the range in some order of its elements.  Callables that are
 //     noexcept, and every build without exceptions, skip all of this.
 //  7. The translated printf (tr_snprintf) formats with a translation only
-//     when it reads exactly the key's arguments, each with the key's type
-//     (zo::format::compatible of zolocale/format.hpp, the check of
-//     `zocat compare`); otherwise it formats with the key, so a bad
-//     translation cannot make it read arguments that were never passed.
+//     when printf, given the key's arguments, cannot misread them with it
+//     (zo::format::can_misread of zolocale/format.hpp, the judge that
+//     `zocat import` refuses by); otherwise it formats with the key, so a
+//     bad translation cannot make it read arguments that were never passed.
 //     The compiler checks the arguments against the key: tr and
 //     tr_format carry format_arg, so printf(zo::tr("%d files"), "eight")
 //     is warned about as printf("%d files", "eight") would be.  The calls
 //     with a count (tr_format_n, tr_snprintf_n) print the plural's
-//     arguments, so each form is checked against the plural, as msgfmt -c
-//     checks them; a form may read only the first of them ("one day").
+//     arguments, so each form, the untranslated key too, is checked
+//     against the plural at run time; a form may leave out the last of
+//     them ("one day").  The key is checked against the plural at compile
+//     time too where the compiler can: clang warns about
+//     tr_snprintf_n(buf, size, "%s file", "%lu files", n, n) (g++ has no
+//     such check: there the run-time one stands alone, and prints the
+//     plural for n == 1).
 //  8. The catalogue calls share the process-wide state of the C calls and
 //     its rules: one thread at a time, and a translation stays valid until
 //     the next successful load or unload.
@@ -1069,7 +1074,7 @@ const char *tr(const std::string &&key) = delete;
 [[nodiscard]] ZO_FORMAT_ARG(1) inline const char *tr_format(const char *key) noexcept
 {
     const char *text = zo_getsymbol(key);
-    return text != key && format::compatible(key, text) ? text : key;
+    return text != key && !format::can_misread(key, text) ? text : key;
 }
 
 // vsnprintf with tr_format(key) as the format: the same result (the length
@@ -1117,26 +1122,34 @@ __attribute__((format(printf, 3, 4))) inline int tr_snprintf(char *buf, std::siz
 
 namespace detail {
 
-// Whether form can be printed with the arguments of plural: it reads them,
-// each with plural's type, or only the first ones of them (a form for one
-// count may leave the count out: "eine Datei"), and nothing beyond.
-constexpr bool reads_plural_args(const char *plural, const char *form) noexcept
+// Whether form can be printed with the arguments of plural: printf cannot
+// misread them with it (it may leave the last of them out: "eine Datei").
+[[nodiscard]] constexpr bool reads_plural_args(const char *plural, const char *form) noexcept
 {
-    format::Mismatch m;
-    return format::check(plural, form, &m) || m.problem == format::Problem::missing;
+    return !format::can_misread(plural, form);
 }
 
 // The form that a plural look-up chose, when it can be printed with the
-// arguments of plural; else the untranslated text for n.  Every form is
-// checked against plural, as msgfmt -c checks them: the arguments passed
-// are the plural's.
+// arguments of plural; else the untranslated text for n, when that can
+// be; else plural.  Every form is checked, the key too: the arguments
+// passed are the plural's.
 inline const char *checked_form(const char *key, const char *plural, unsigned long n,
                                 const char *form) noexcept
 {
-    if (form == key || form == plural || reads_plural_args(plural, form))
+    if (form == plural || reads_plural_args(plural, form))
         return form;
-    return n == 1 ? key : plural;
+    return n == 1 && form != key && reads_plural_args(plural, key) ? key : plural;
 }
+
+#if defined(__clang__) && __has_attribute(diagnose_if)
+#define ZO_DETAIL_KEY_FITS_PLURAL(key, plural)                                                       \
+    __attribute__((diagnose_if(::zo::format::can_misread(plural, key),                               \
+                               "zolocale: the key reads an argument that the plural does not pass, " \
+                               "or one with another type: printf can misread it",                     \
+                               "warning")))
+#else
+#define ZO_DETAIL_KEY_FITS_PLURAL(key, plural)
+#endif
 
 } // namespace detail
 
@@ -1144,8 +1157,13 @@ inline const char *checked_form(const char *key, const char *plural, unsigned lo
 [[nodiscard]] ZO_FORMAT_ARG(2) inline const char *tr_format_ctx(const char *context, const char *key) noexcept
 {
     const char *text = zo_pgetsymbol(context, key);
-    return text != key && format::compatible(key, text) ? text : key;
+    return text != key && !format::can_misread(key, text) ? text : key;
 }
+
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wgcc-compat" // diagnose_if: clang's, and used only there
+#endif
 
 // The format to print plural's arguments with for the count n: the form
 // that tr_n picks when it reads plural's arguments (or only the first of
@@ -1155,6 +1173,7 @@ inline const char *checked_form(const char *key, const char *plural, unsigned lo
 [[nodiscard]] ZO_FORMAT_ARG(1) ZO_FORMAT_ARG(2) inline const char *tr_format_n(const char *key,
                                                                                const char *plural,
                                                                                unsigned long n) noexcept
+    ZO_DETAIL_KEY_FITS_PLURAL(key, plural)
 {
     return detail::checked_form(key, plural, n, zo_ngetsymbol(key, plural, n));
 }
@@ -1164,6 +1183,7 @@ inline const char *checked_form(const char *key, const char *plural, unsigned lo
                                                                                   const char *key,
                                                                                   const char *plural,
                                                                                   unsigned long n) noexcept
+    ZO_DETAIL_KEY_FITS_PLURAL(key, plural)
 {
     return detail::checked_form(key, plural, n, zo_npgetsymbol(context, key, plural, n));
 }
@@ -1171,7 +1191,7 @@ inline const char *checked_form(const char *key, const char *plural, unsigned lo
 // vsnprintf with tr_format_n(key, plural, n) as the format.
 __attribute__((format(printf, 3, 0))) __attribute__((format(printf, 4, 0))) inline int
 tr_vsnprintf_n(char *buf, std::size_t size, const char *key, const char *plural, unsigned long n,
-               std::va_list ap) noexcept
+               std::va_list ap) noexcept ZO_DETAIL_KEY_FITS_PLURAL(key, plural)
 {
     return std::vsnprintf(buf, size, tr_format_n(key, plural, n), ap);
 }
@@ -1182,6 +1202,7 @@ tr_vsnprintf_n(char *buf, std::size_t size, const char *key, const char *plural,
 // arguments ("one file").
 __attribute__((format(printf, 3, 0))) __attribute__((format(printf, 4, 6))) inline int
 tr_snprintf_n(char *buf, std::size_t size, const char *key, const char *plural, unsigned long n, ...) noexcept
+    ZO_DETAIL_KEY_FITS_PLURAL(key, plural)
 {
     std::va_list ap;
     va_start(ap, n);
@@ -1189,6 +1210,10 @@ tr_snprintf_n(char *buf, std::size_t size, const char *key, const char *plural, 
     va_end(ap);
     return r;
 }
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 namespace detail {
 

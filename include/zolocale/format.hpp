@@ -332,7 +332,7 @@ constexpr Shape shape(std::string_view text) noexcept
                 sh.args = d.prec_pos > sh.args ? d.prec_pos : sh.args;
             } else {
                 seen_unnumbered = true;
-                sh.args += (d.width_star ? 1 : 0) + (d.prec_star ? 1 : 0) +
+                sh.args += (d.width_star ? 1u : 0u) + (d.prec_star ? 1u : 0u) +
                            (d.type.kind != Kind::none ? 1 : 0);
             }
         }
@@ -829,6 +829,21 @@ constexpr Reading read_format(std::string_view text) noexcept
     return r;
 }
 
+// What makes a translation unsafe (can_misread) or refused by msgfmt -c.
+enum class Fault : unsigned char {
+    none,
+    writes,         // the value has %n
+    huge_number,    // the value numbers an argument above max_arg
+    mixed,          // the value reads arguments both by number and by order
+    gap,            // the value skips argument arg below a higher one
+    clash,          // the value reads argument arg with two types
+    extra,          // the value reads argument arg, which the key does not pass
+    key_unclear,    // the key reads argument arg with no one type
+    type_differs,   // the value reads argument arg with another type than the key
+    value_invalid,  // (msgfmt) the value is no valid format: value_dir is the culprit
+    missing,        // (msgfmt) the value does not read the key's argument arg
+};
+
 // Argument n (from 1) of a text: its first reader and how, and whether
 // another reads it with another type (alike says which types are one).
 struct ArgRead {
@@ -885,8 +900,13 @@ constexpr ArgRead arg_read(std::string_view text, unsigned n, bool gettext) noex
 }
 
 // Whether text is a valid format for msgfmt -c; its argument count in *count.
-constexpr bool gettext_valid(std::string_view text, unsigned *count, std::string_view *bad) noexcept
+constexpr bool gettext_valid(std::string_view text, unsigned *count, std::string_view *bad,
+                             Fault *why = nullptr, unsigned *arg = nullptr) noexcept
 {
+    Fault dummy = Fault::none;
+    unsigned dummy_arg = 0;
+    Fault &f = why != nullptr ? *why : dummy;
+    unsigned &at = arg != nullptr ? *arg : dummy_arg;
     text = until_nul(text);
     bool numbered = false, unnumbered = false;
     unsigned posn = 0, most = 0, seq = 0;
@@ -898,6 +918,7 @@ constexpr bool gettext_valid(std::string_view text, unsigned *count, std::string
         Type t;
         if (d.huge || !gettext_type(d.conv, d.length, t)) {
             *bad = d.text(text);
+            f = d.huge ? Fault::huge_number : Fault::value_invalid;
             return false;
         }
         bool m = d.conv == 'm';
@@ -907,11 +928,13 @@ constexpr bool gettext_valid(std::string_view text, unsigned *count, std::string
         bool seq_here = (d.width_star && d.width_pos == 0) || (d.prec_star && d.prec_pos == 0) ||
                         (!m && d.pos == 0);
         bool num_here = d.width_pos != 0 || d.prec_pos != 0 || (!m && d.pos != 0);
-        seq += (d.width_star && d.width_pos == 0) + (d.prec_star && d.prec_pos == 0) + (!m && d.pos == 0);
+        seq += (d.width_star && d.width_pos == 0 ? 1u : 0u) + (d.prec_star && d.prec_pos == 0 ? 1u : 0u) +
+               (!m && d.pos == 0 ? 1u : 0u);
         numbered = numbered || num_here;
         unnumbered = unnumbered || seq_here;
         if (numbered && unnumbered) {
             *bad = d.text(text);
+            f = Fault::mixed;
             return false;
         }
     }
@@ -921,6 +944,8 @@ constexpr bool gettext_valid(std::string_view text, unsigned *count, std::string
             ArgRead a = arg_read(text, n, true);
             if (!a.found || a.clash) {
                 *bad = a.dir;
+                f = a.found ? Fault::clash : Fault::gap;
+                at = n;
                 return false;
             }
         }
@@ -928,21 +953,6 @@ constexpr bool gettext_valid(std::string_view text, unsigned *count, std::string
 }
 
 } // namespace detail
-
-// What makes a translation unsafe (can_misread) or refused by msgfmt -c.
-enum class Fault : unsigned char {
-    none,
-    writes,         // the value has %n
-    huge_number,    // the value numbers an argument above max_arg
-    mixed,          // the value reads arguments both by number and by order
-    gap,            // the value skips argument arg below a higher one
-    clash,          // the value reads argument arg with two types
-    extra,          // the value reads argument arg, which the key does not pass
-    key_unclear,    // the key reads argument arg with no one type
-    type_differs,   // the value reads argument arg with another type than the key
-    value_invalid,  // (msgfmt) the value is no valid format: value_dir is the culprit
-    missing,        // (msgfmt) the value does not read the key's argument arg
-};
 
 // Why a translation was judged so (the first fault in argument order).
 struct Verdict {
@@ -1010,10 +1020,8 @@ struct Verdict {
     if (!detail::gettext_valid(key, &kc, &bad))
         return true; // msgfmt checks nothing against a key that is no format
     Verdict v;
-    if (!detail::gettext_valid(value, &vc, &bad)) {
-        v.fault = Fault::value_invalid;
+    if (!detail::gettext_valid(value, &vc, &bad, &v.fault, &v.arg))
         v.value_dir = bad;
-    }
     unsigned n = kc > vc ? kc : vc;
     for (unsigned i = 1; i <= n && v.fault == Fault::none; i++) {
         ArgRead k = detail::arg_read(key, i, true), a = detail::arg_read(value, i, true);

@@ -20,6 +20,7 @@
 #include "catparse.h"
 #include "commands.h"
 #include "common.h"
+#include "cformat.h"
 #include "plurals.h"
 #include "utf8.h"
 
@@ -99,6 +100,22 @@ const char *skip_reason(ZoLineKind k)
     }
 }
 
+/*
+** Texts printf can misread with their key's arguments (cformat.h's
+** can_misread, which import refuses): the value against the key's msgid,
+** each form of a plural entry against its msgid_plural.
+*/
+void check_printf(CheckFile &fc, const std::string &key, const std::string *plural,
+                  const std::vector<std::string> &forms)
+{
+    std::string context, msgid, why;
+    split_context(key, &context, &msgid);
+    for (size_t j = 0; j < forms.size(); j++)
+        if (can_misread(plural != nullptr ? *plural : msgid, forms[j], &why))
+            warn(fc, (plural != nullptr ? format("form %zu of ", j) : std::string()) + "the value of " +
+                         shown(key) + ": printf, given the key's arguments, can misread it: " + why);
+}
+
 /* Lines that load, but most likely not as their author meant. */
 void check_mistakes(CheckFile &fc, const char *text, const ZoLine &ln)
 {
@@ -171,6 +188,7 @@ void check_piece(CheckFile &fc, const char *buf, size_t n)
         check_mistakes(fc, buf, ln);
         check_utf8(fc, ln);
         check_duplicate(fc, ln);
+        check_printf(fc, std::string(ln.key, ln.keylen), nullptr, {std::string(ln.value, ln.valuelen)});
     } else if (skip_reason(kind) != nullptr) {
         fc.tot->skipped++;
         warn(fc, skip_reason(kind));
@@ -190,6 +208,8 @@ void check_piece(CheckFile &fc, const char *buf, size_t n)
 void check_declared(CheckFile &fc, const std::string &text)
 {
     unsigned long rule_line = 0;
+    Rule rules = compile_rule(""); /* the file's rule, n != 1 until one compiles */
+    bool rule_given = false;
     for_each_line(text, [&](const char *line, size_t len, unsigned long number) {
         fc.line = number;
         fc.pieces = 1;
@@ -205,6 +225,12 @@ void check_declared(CheckFile &fc, const std::string &text)
                 if (!r.ok)
                     warn(fc, "malformed plural rule " + shown(rule, rulelen) + " (" + r.error +
                                  "): lookups pick forms by n != 1");
+                else if (!range_error(r).empty())
+                    warn(fc, "the plural rule: " + range_error(r));
+                if (r.ok) {
+                    rules = r;
+                    rule_given = true;
+                }
             }
         }
         const char *at_nul = static_cast<const char *>(memchr(line, '\0', len));
@@ -223,6 +249,10 @@ void check_declared(CheckFile &fc, const std::string &text)
             ZoLine ln{e.key.data(), e.key.size(), value.data(), value.size()};
             check_utf8(fc, ln);
             check_duplicate(fc, ln);
+            check_printf(fc, e.key, e.has_plural ? &e.plural : nullptr, e.forms);
+            if (e.has_plural && !forms_error(rules, e.forms.size()).empty())
+                warn(fc, forms_error(rules, e.forms.size()) +
+                             (rule_given ? "" : " (the n != 1 rule, for want of a #plural line)"));
         } else if (kind == ZO_LINE_BAD_ESCAPE) {
             fc.tot->skipped++;
             warn(fc, format("line skipped: malformed escape %s at byte %zu",

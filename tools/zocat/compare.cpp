@@ -35,6 +35,7 @@
 #include "catfile.h"
 #include "commands.h"
 #include "common.h"
+#include "cformat.h"
 #include "plurals.h"
 #include "pseudo.h"
 #include "template.h"
@@ -93,29 +94,28 @@ void check_margins(Run &r, const CatEntry &e, const std::string &src)
 */
 void check_format(Run &r, const CatEntry &e, const SourceText &k)
 {
+    std::string why;
     if (k.has_plural && (used_as_format(k) || is_printf_format(k.plural))) {
         for (size_t j = 0; j < e.forms.size(); j++) {
             bool strict = j >= r.rule.often.size() || r.rule.often[j];
-            fmt::Mismatch m;
-            std::string why;
-            if (strict ? !fmt::check(k.plural, e.forms[j], &m) : can_misread(k.plural, e.forms[j], &why)) {
+            if (msgfmt_refuses(k.plural, e.forms[j], strict, &why)) {
                 r.n.format_errors++;
-                report(r, e.line, "error",
-                       format("form %zu: ", j) + (strict ? mismatch_text(m) : why));
+                report(r, e.line, "error", format("form %zu: ", j) + why);
             }
         }
     } else if (used_as_format(k)) {
-        fmt::Mismatch m;
-        if (!fmt::check(k.text, e.value, &m)) {
+        if (k.use == FormatUse::yes && !zo::format::msgfmt_valid(k.text))
+            report(r, e.line, "note", "the template marks the key c-format, but it is no valid printf "
+                                      "format: msgfmt -c checks nothing then");
+        if (msgfmt_refuses(k.text, e.value, true, &why)) {
             r.n.format_errors++;
-            report(r, e.line, "error", mismatch_text(m));
+            report(r, e.line, "error", why);
         }
-    } else if (k.use == FormatUse::unknown && k.text.find('%') == std::string::npos &&
-               fmt::has_directives(e.value)) {
+    } else if (k.use == FormatUse::unknown && can_misread(k.text, e.value, &why)) {
         r.n.warnings++;
         report(r, e.line, "warning",
-               "the value has printf directives and the key has none: where the key is used as "
-               "a format, printf reads arguments that are not there");
+               "where the key is used as a printf format, printf can misread its arguments: " + why +
+                   " (import refuses it)");
     }
 }
 
@@ -137,11 +137,10 @@ void compare_entry(Run &r, const CatEntry &e, std::vector<bool> &seen)
         if (r.verbose)
             report(r, e.line, "note", "the value is the same as the key's text");
     }
-    if (k.has_plural && e.forms.size() != r.rule.nplurals) {
+    if (k.has_plural && !forms_error(r.rule, e.forms.size()).empty()) {
         r.n.warnings++;
-        report(r, e.line, "warning",
-               format("%zu %s, and the plural rule has %u: ", e.forms.size(),
-                      plural(e.forms.size(), "form", "forms"), r.rule.nplurals) +
+        report(r, e.line, "error",
+               forms_error(r.rule, e.forms.size()) + ": " +
                    (e.forms.size() < r.rule.nplurals ? "the missing ones show the first"
                                                      : "the others are never shown"));
     }
@@ -205,6 +204,10 @@ bool compare_catalogue(Run &r)
     if (!read_visible_entries(r.path, &entries, &info))
         return false;
     r.rule = compile_rule(info.rule);
+    if (!range_error(r.rule).empty()) {
+        r.n.warnings++;
+        report(r, 0, "error", "the plural rule: " + range_error(r.rule));
+    }
     std::vector<bool> seen(r.keys->size());
     for (const CatEntry &e : entries)
         compare_entry(r, e, seen);

@@ -2,8 +2,10 @@
 // Plural rules compiled by the library's compiler (see plurals.h).
 #include "plurals.h"
 
+#include <stdint.h>
 #include <string.h>
 
+#include "common.h"
 #include "plural.h"
 
 namespace zocat {
@@ -48,6 +50,15 @@ Rule compile_rule(std::string_view text)
         r.error = status_text(s);
     }
     r.nplurals = zo_plural_forms(p);
+    if (r.ok) {
+        /* The same program, free to give any index: the expression's own range. */
+        ZoPlural raw = *p;
+        raw.nplurals = UINT32_MAX;
+        for (unsigned long n = 0; n <= 1000; n++) {
+            unsigned long i = zo_plural_eval(&raw, n);
+            r.largest = i > r.largest ? i : r.largest;
+        }
+    }
     std::vector<unsigned> uses(r.nplurals);
     for (unsigned long n = 0; n <= 1000; n++) {
         unsigned long i = zo_plural_eval(p, n);
@@ -57,6 +68,22 @@ Rule compile_rule(std::string_view text)
     for (unsigned u : uses)
         r.often.push_back(u >= 5);
     return r;
+}
+
+std::string range_error(const Rule &r)
+{
+    if (!r.ok || r.largest < r.nplurals)
+        return "";
+    return format("nplurals = %u but the plural expression gives values as large as %lu: lookups "
+                  "show form 0 for those counts", r.nplurals, r.largest);
+}
+
+std::string forms_error(const Rule &r, size_t forms)
+{
+    if (forms == r.nplurals)
+        return "";
+    return format("%zu plural %s, and the plural rule declares nplurals = %u", forms,
+                  forms == 1 ? "form" : "forms", r.nplurals);
 }
 
 } // namespace zocat
