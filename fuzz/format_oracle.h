@@ -270,6 +270,53 @@ inline bool format_oracle_reading(std::string_view text, std::string *why)
 #endif
 }
 
+/*
+** What the C library's parser alone says of value as the format of a call
+** that passes key's arguments, without zolocale's judge: false (with *why)
+** when value reads more arguments than key, one of them with another type
+** than key's (kind and width as the parser reports them: it cannot tell
+** signedness, nor %ls from %s), leaves one untyped below a higher one (a
+** gap: printf reads it blind), or holds a %n.  A necessary condition for
+** safety, so that whatever import writes must pass it.
+*/
+inline bool format_oracle_safe(std::string_view key, std::string_view value, std::string *why)
+{
+#if ZO_FORMAT_ORACLE
+    namespace od = format_oracle_detail;
+    const int unset = PA_LAST + 100;
+    auto types = [&](std::string_view t) {
+        std::string z(t.substr(0, t.find('\0')));
+        size_t n = parse_printf_format(z.c_str(), 0, nullptr);
+        std::vector<int> codes(n, unset);
+        if (n != 0)
+            parse_printf_format(z.c_str(), n, codes.data());
+        return codes;
+    };
+    std::vector<int> k = types(key), v = types(value);
+    auto fail = [&](const std::string &w) {
+        if (why != nullptr)
+            *why = w;
+        return false;
+    };
+    if (v.size() > k.size())
+        return fail("reads " + std::to_string(v.size()) + " arguments, the key passes " + std::to_string(k.size()));
+    for (size_t i = 0; i < v.size(); i++) {
+        if (v[i] == unset)
+            return fail("argument " + std::to_string(i + 1) + " unread below a higher one");
+        if ((v[i] & PA_FLAG_PTR) != 0)
+            return fail("a %n");
+        if (k[i] == unset || !(od::theirs(k[i]) == od::theirs(v[i])))
+            return fail("argument " + std::to_string(i + 1) + " read as another type");
+    }
+    return true;
+#else
+    (void)key;
+    (void)value;
+    (void)why;
+    return true;
+#endif
+}
+
 // ---- A generator of formats, mostly well formed ------------------------
 
 // xorshift64*: the same formats from the same seed on every target.

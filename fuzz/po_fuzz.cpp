@@ -7,8 +7,9 @@
 //    nothing is dropped without a word but the header, obsolete and (here
 //    never) fuzzy ones;
 //  - an entry whose texts need nothing special (no line end, NUL or quote,
-//    short, valid in the charset, safe as a printf format) is imported;
-//  - no imported value makes printf read other arguments than its key's;
+//    short, valid in the charset, without a '%') is imported;
+//  - no imported value or form makes printf read other arguments than its
+//    key's (msgid_plural's), as the C library's own parser reads both;
 //  - the catalogue import writes, loaded by the library, gives for every
 //    imported entry exactly its msgstr (its first form), each count one of
 //    its forms, and has no other keys; a declared one read back gives the
@@ -31,7 +32,8 @@
 #include "catparse.h"
 #include "import.h"
 #include "po.h"
-#include "cformat.h"
+#include "catfile.h"
+#include "format_oracle.h"
 #include "zolocale.h"
 
 using zocat::po::Message;
@@ -62,11 +64,8 @@ static void check_import(const std::vector<Message> &messages)
         eligible++;
         if (!m.has_msgctxt)
             by_key[m.msgid] = &m;
-        std::string why;
-        bool fits = m.has_flag("no-c-format") ||
-                    (m.has_flag("c-format") ? zo::format::compatible(m.msgid, m.msgstr[0])
-                                            : !zocat::taken_for_format(m.msgid) ||
-                                                  !zocat::can_misread(m.msgid, m.msgstr[0], &why));
+        // Prose without a '%' is safe with any key, whatever its flags.
+        bool fits = m.msgstr[0].find('%') == std::string::npos;
         if (!m.has_msgctxt && !m.has_plural && !m.msgid.empty() && !m.msgstr[0].empty() &&
             plain(m.msgid) && plain(m.msgstr[0]) && m.fault.empty() && fits)
             FUZZ_CHECK(std::count_if(im.entries.begin(), im.entries.end(), [&](const zocat::CatEntry &e) {
@@ -81,11 +80,18 @@ static void check_import(const std::vector<Message> &messages)
             continue;
         const Message *m = by_key[e.key];
         FUZZ_CHECK(m != nullptr && m->fault.empty());
-        std::string why;
-        if (m->has_flag("c-format"))
-            FUZZ_CHECK(zo::format::compatible(e.key, e.value));
-        else if (!m->has_flag("no-c-format") && zocat::taken_for_format(e.key))
-            FUZZ_CHECK(!zocat::can_misread(e.key, e.value, &why));
+    }
+    // No imported text makes printf misread its key's arguments, as the C
+    // library's own parser reads both (format_oracle.h): the judge of
+    // zolocale/format.hpp answers to it, never to itself.
+    for (const zocat::CatEntry &e : im.entries) {
+        std::string context, msgid, why;
+        zocat::split_context(e.key, &context, &msgid);
+        for (const std::string &form : e.forms)
+            if (!format_oracle_safe(e.has_plural ? e.plural : msgid, form, &why)) {
+                fprintf(stderr, "imported \"%s\" for \"%s\": %s\n", form.c_str(), msgid.c_str(), why.c_str());
+                FUZZ_CHECK(!"import wrote a text that printf can misread");
+            }
     }
     // The catalogue read back by the shared reader: the same keys (contexts
     // joined), msgid_plural, forms and rule, line for line.

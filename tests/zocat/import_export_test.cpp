@@ -398,6 +398,67 @@ TEST_F(ZocatImport, EveryCommandAsksTheJudge)
     }
 }
 
+// Plural rules and forms as msgfmt -c checks them: a rule that can pick a
+// form beyond nplurals, plural entries without Plural-Forms, forms that
+// differ from nplurals are errors; white space after "nplurals=" is the C
+// library's and msgfmt's.  The same rules through check and compare, on
+// the catalogue of each.
+TEST_F(ZocatImport, PluralRulesAsMsgfmtChecksThem)
+{
+    static const struct {
+        const char *what, *rule; // the header's Plural-Forms, "" for none
+        int forms;
+        const char *error;       // import's, null for none
+    } cases[] = {
+        {"a rule that picks form 3 of 3", "nplurals=3; plural=(n==1 ? 0 : n==2 ? 1 : 3);", 3,
+         "t.po:1: error: the header's Plural-Forms: nplurals = 3 but the plural expression gives values as "
+         "large as 3: lookups show form 0 for those counts\n"},
+        {"three forms and no Plural-Forms", "", 3,
+         "t.po:6: error: plural entries, but the header has no Plural-Forms: lookups pick forms by n != 1\n"
+         "t.po:6: error: entry of \"%d file\" left out: 3 plural forms, and the plural rule declares "
+         "nplurals = 2 (n != 1, for want of Plural-Forms)\n"},
+        {"three forms for nplurals=2", "nplurals=2; plural=(n != 1);", 3,
+         "t.po:7: error: entry of \"%d file\" left out: 3 plural forms, and the plural rule declares "
+         "nplurals = 2\n"},
+        {"two forms for nplurals=3", "nplurals=3; plural=(n==1 ? 0 : 2);", 2,
+         "t.po:7: error: entry of \"%d file\" left out: 2 plural forms, and the plural rule declares "
+         "nplurals = 3\n"},
+        {"white space after nplurals=", "nplurals= 3; plural=(n==1 ? 0 : n==2 ? 1 : 2);", 3, nullptr},
+        {"a rule that fits", "nplurals=2; plural=(n != 1);", 2, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string po = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+        if (*c.rule != '\0')
+            po += "\"Plural-Forms: "s + c.rule + "\\n\"\n";
+        po += "\n#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\n";
+        for (int j = 0; j < c.forms; j++)
+            po += "msgstr[" + std::to_string(j) + "] \"%d f" + std::to_string(j) + "\"\n";
+        write("t.po", po);
+        Output r = zocat("import -o t.cat t.po");
+        EXPECT_EQ(r.out, c.error != nullptr ? c.error : "");
+        EXPECT_EQ(r.status, c.error != nullptr ? 1 : 0);
+        if (have_program("msgfmt")) { // the peer's verdict beside ours
+            Output m = run_in(dir, "msgfmt -c -o t.mo t.po", dir + "/.err");
+            EXPECT_EQ(m.status != 0, c.error != nullptr) << m.err;
+        }
+        // The same entry in a declared catalogue: check and compare say it too.
+        std::string cat = "#zolocale escapes\n";
+        if (*c.rule != '\0')
+            cat += "#plural "s + c.rule + "\n";
+        cat += "%d file\\|%d files=";
+        for (int j = 0; j < c.forms; j++)
+            cat += (j == 0 ? "" : "\\|") + "%d f"s + std::to_string(j);
+        write("app.xx", cat + "\n");
+        write("app.pot", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                         "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n");
+        bool catalogue_fault = c.error != nullptr && !(*c.rule == '\0' && c.forms == 2);
+        Output k = zocat("check app.xx"), cmp = zocat("compare app.pot app.xx");
+        EXPECT_EQ(k.status, catalogue_fault ? 1 : 0) << k.out;
+        EXPECT_EQ(cmp.out.find(": error: ") != std::string::npos, catalogue_fault) << cmp.out;
+    }
+}
+
 TEST_F(ZocatImport, TheCatalogueLoadsAsExactlyThePoTexts)
 {
     static const std::vector<std::pair<std::string, std::string>> texts = {
