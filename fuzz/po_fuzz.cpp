@@ -73,7 +73,9 @@ static void check_import(const std::vector<Message> &messages)
                        }) == 1);
     }
     for (const zocat::ImportReport &r : im.reports)
-        eligible += r.text.rfind("the header's Plural-Forms", 0) == 0; // reported, no entry
+        eligible += r.text.rfind("the header's Plural-Forms", 0) == 0 || // reported, no entry
+                    r.text.rfind("plural entries, but the header", 0) == 0 ||
+                    r.text.rfind("msgfmt -c refuses ", 0) == 0; // an entry kept, and reported
     FUZZ_CHECK(im.entries.size() + im.reports.size() + im.untranslated == eligible);
     for (const zocat::CatEntry &e : im.entries) {
         if (e.key.find('\x04') != std::string::npos || e.has_plural)

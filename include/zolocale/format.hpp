@@ -580,9 +580,10 @@ constexpr bool is_format(std::string_view text) noexcept
 //     va_arg allows it), read one with two types, skip one below a higher
 //     number (printf then reads it blind, and _FORTIFY_SOURCE aborts: so
 //     "%1$s : %2$m" for "%s : %m"), mix numbered and unnumbered arguments,
-//     number one above max_arg, or hold a %n (it writes, and
-//     _FORTIFY_SOURCE aborts on a %n outside read-only memory, where every
-//     loaded translation lives).  A value that reads no argument at all is
+//     or number one above max_arg.  A %n writes through its argument: it
+//     fits only where the key has a %n of the same length for that
+//     argument (the C library's help texts list "%n" in key and
+//     translation alike).  A value that reads no argument at all is
 //     always safe: prose whose '%' signs read nothing ("100%", "50 %-Rabatt",
 //     "%%") fits any key, and a key that is no format ("Thermostat") takes
 //     only such a value.  How printf reads a directive is what the C
@@ -832,7 +833,6 @@ constexpr Reading read_format(std::string_view text) noexcept
 // What makes a translation unsafe (can_misread) or refused by msgfmt -c.
 enum class Fault : unsigned char {
     none,
-    writes,         // the value has %n
     huge_number,    // the value numbers an argument above max_arg
     mixed,          // the value reads arguments both by number and by order
     gap,            // the value skips argument arg below a higher one
@@ -975,9 +975,7 @@ struct Verdict {
     Reading r = read_format(value);
     if (r.count == 0)
         return false;
-    if (r.writes)
-        v.fault = Fault::writes;
-    else if (r.huge)
+    if (r.huge)
         v.fault = Fault::huge_number;
     else if (r.numbered && r.sequential)
         v.fault = Fault::mixed;
@@ -1000,7 +998,7 @@ struct Verdict {
         else if (!detail::same_int(k.type, a.type))
             v.fault = Fault::type_differs;
     }
-    if (v.fault == Fault::writes || v.fault == Fault::huge_number || v.fault == Fault::mixed)
+    if (v.fault == Fault::huge_number || v.fault == Fault::mixed)
         v.arg = 0;
     if (v.fault != Fault::none && why != nullptr)
         *why = v;

@@ -19,6 +19,9 @@ set(cases
   "10|format"
   "11|format"
   "12|nodiscard")
+if(CXX MATCHES "clang")
+  list(APPEND cases "13|the key reads an argument that the plural does not pass") # diagnose_if: clang's
+endif()
 separate_arguments(flags UNIX_COMMAND "${FLAGS}")
 set(base ${CXX} -fsyntax-only -Wall -Wextra -Wformat=2 -Werror ${flags} -I${INCLUDE} ${SOURCE})
 

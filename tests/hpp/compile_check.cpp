@@ -79,4 +79,10 @@ int main()
 }
 #elif CASE == 12 // a plural look-up dropped
 int main() { zo::tr_n("one file", "%lu files", 2); }
+#elif CASE == 13 // (clang) a key that the plural's arguments would misread
+int main()
+{
+    char buf[32];
+    return zo::tr_snprintf_n(buf, sizeof buf, "%s file", "%lu files", 2, 2ul);
+}
 #endif

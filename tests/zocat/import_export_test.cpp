@@ -177,9 +177,9 @@ const struct FormatPair {
      "argument 1 is \"%d\" in the key but \"%s\" here", true},
     {"", "%s has %ld files", "%s hat %d Dateien", "argument 2 is \"%ld\" in the key but \"%d\" here", true},
     {"", "Done %d", "Fertig %d %s", "\"%s\" here reads argument 2, which the key does not have", true},
-    {"", "%d files", "%d Dateien%n",
-     "it has %n, which writes through its argument (printf built with _FORTIFY_SOURCE aborts on it in a "
-     "translation)", true},
+    {"", "%d files", "%d Dateien%n", "\"%n\" here reads argument 2, which the key does not have", true},
+    {"", "%s%n", "%s%hn", "argument 2 is \"%n\" in the key but \"%hn\" here", true},
+    {"", "  %n   file name", "  %n   Dateiname", nullptr, false}, // help texts list "%n" in both
     {"", "%lu of %s", "%ld von %d", "argument 2 is \"%s\" in the key but \"%d\" here", true},
     {"", "%d of %d", "%2$d",
      "it reads no argument 1 but numbers a later one (a %N$m numbers one too): printf then reads argument 1 "
@@ -206,9 +206,7 @@ const struct FormatPair {
     {"c-format", "%d files", "%hf Dateien", "argument 1 is \"%d\" in the key but \"%hf\" here", true},
     {"c-format", "%d files", "%Ld Dateien", "argument 1 is \"%d\" in the key but \"%Ld\" here", true},
     // A key that is no format takes only prose whose '%' signs read nothing.
-    {"", "Thermostat", "%s%n",
-     "it has %n, which writes through its argument (printf built with _FORTIFY_SOURCE aborts on it in a "
-     "translation)", true},
+    {"", "Thermostat", "%s%n", "\"%s\" here reads argument 1, which the key does not have", true},
     {"", "Thermostat", "Termostat %s%s%s%s%s", "\"%s\" here reads argument 1, which the key does not have", true},
     {"", "100%", "100 % sicher", "\"% s\" here reads argument 1, which the key does not have", false},
     {"", "%b %e %Y", "%e. %b %Y", "argument 1 is \"%b\" in the key but \"%e\" here", false}, // strftime's

@@ -98,9 +98,6 @@ std::string verdict_text(const zo::format::Verdict &v)
     std::string vd = named(v.value_dir, v.value_role), kd = named(v.key_dir, v.key_role);
     switch (v.fault) {
     case fmt::Fault::none: break;
-    case fmt::Fault::writes:
-        return "it has %n, which writes through its argument (printf built with _FORTIFY_SOURCE "
-               "aborts on it in a translation)";
     case fmt::Fault::huge_number:
         return format("it numbers an argument above %u", fmt::max_arg);
     case fmt::Fault::mixed:
