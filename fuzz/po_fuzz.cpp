@@ -33,6 +33,7 @@
 #include "import.h"
 #include "po.h"
 #include "catfile.h"
+#include "cformat.h"
 #include "format_oracle.h"
 #include "zolocale.h"
 
@@ -64,8 +65,11 @@ static void check_import(const std::vector<Message> &messages)
         eligible++;
         if (!m.has_msgctxt)
             by_key[m.msgid] = &m;
-        // Prose without a '%' is safe with any key, whatever its flags.
-        bool fits = m.msgstr[0].find('%') == std::string::npos;
+        // Prose without a '%' is safe with any key, whatever its flags (a key
+        // with gettext's %<PRI...> macros, marked c-format, is left out).
+        bool fits = m.msgstr[0].find('%') == std::string::npos &&
+                    !(zocat::c_format_flag(m.flags) == zocat::CFormat::yes && zocat::has_pri_macro(m.msgid) &&
+                      !zocat::parses_as_format(m.msgid));
         if (!m.has_msgctxt && !m.has_plural && !m.msgid.empty() && !m.msgstr[0].empty() &&
             plain(m.msgid) && plain(m.msgstr[0]) && m.fault.empty() && fits)
             FUZZ_CHECK(std::count_if(im.entries.begin(), im.entries.end(), [&](const zocat::CatEntry &e) {
