@@ -11,6 +11,15 @@
 ** header reads both texts as printf formats in the grammar of the GNU C
 ** library and compares the arguments they read.
 **
+** Two readings live here.  check(), compatible() and is_format() read
+** the grammar of ISO C strictly (rules 2 to 6 below): a translation fits
+** only when it reads exactly the key's arguments.  The judge at the end of
+** this header (can_misread, msgfmt_accepts) is what zolocale.hpp's
+** formatting calls and every zocat command ask: it reads each directive as
+** the C library's printf reads it, malformed ones included, and answers
+** the two questions "can printf misread the key's arguments with it?" and
+** "would msgfmt -c accept it?".
+**
 ** Rules:
 **  1. Everything is a pure function of its arguments: header-only, C++17,
 **     constexpr, noexcept, no allocation, no exceptions, no RTTI, no

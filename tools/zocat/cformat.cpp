@@ -8,7 +8,7 @@ namespace zocat {
 
 bool parses_as_format(std::string_view text)
 {
-    return zo::format::check(text, text, nullptr); /* a text fits itself unless it is malformed */
+    return zo::format::msgfmt_valid(text); /* the judge's own reading of msgfmt -c */
 }
 
 bool is_printf_format(std::string_view text)
@@ -46,12 +46,12 @@ bool taken_for_format(std::string_view text)
     if (!is_printf_format(text))
         return false;
     bool prose = false;
-    for (size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', i)) {
-        zo::format::Directive d;
-        zo::format::parse_directive(text, i, d); /* well formed: is_printf_format says so */
-        i = d.end;
-        if (d.neutral())
-            continue;
+    unsigned posn = 0;
+    for (size_t i = text.find('%'); i != std::string_view::npos;) {
+        zo::format::Spec d = zo::format::read_spec(text, i, posn);
+        i = text.find('%', d.end);
+        if (!d.reads && !d.width_star && !d.prec_star)
+            continue; /* "%%" and "%m" */
         unsigned char next = d.end < text.size() ? static_cast<unsigned char>(text[d.end]) : 0;
         bool before_word = next >= 0x80 || static_cast<unsigned>((next | 0x20) - 'a') < 26u;
         if (d.end - d.begin != 3 || text[d.begin + 1] != ' ' || !before_word)

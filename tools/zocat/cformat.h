@@ -16,9 +16,10 @@
 namespace zocat {
 
 /*
-** Whether text reads as a printf format: every '%' starts a well-formed
-** directive ("%%" included) and its arguments are numbered all or none,
-** without a gap or one read as two types (zolocale/format.hpp).
+** Whether text reads as a printf format as msgfmt -c reads one: every '%'
+** starts a valid directive ("%%" included) and its arguments are numbered
+** all or none, without a gap or one read as two types (the judge's
+** zo::format::msgfmt_valid).
 */
 bool parses_as_format(std::string_view text);
 
