@@ -276,7 +276,8 @@ inline bool format_oracle_reading(std::string_view text, std::string *why)
 ** when value reads more arguments than key, one of them with another type
 ** than key's (kind and width as the parser reports them: it cannot tell
 ** signedness, nor %ls from %s), leaves one untyped below a higher one (a
-** gap: printf reads it blind), or holds a %n.  A necessary condition for
+** gap: printf reads it blind), holds a %n the key lacks, or numbers an
+** argument above NL_ARGMAX.  A necessary condition for
 ** safety, so that whatever import writes must pass it.
 */
 inline bool format_oracle_safe(std::string_view key, std::string_view value, std::string *why)
@@ -284,9 +285,12 @@ inline bool format_oracle_safe(std::string_view key, std::string_view value, std
 #if ZO_FORMAT_ORACLE
     namespace od = format_oracle_detail;
     const int unset = PA_LAST + 100;
+    const size_t most = 4096; // NL_ARGMAX: more is refused, not read
     auto types = [&](std::string_view t) {
         std::string z(t.substr(0, t.find('\0')));
         size_t n = parse_printf_format(z.c_str(), 0, nullptr);
+        if (n > most)
+            return std::vector<int>(most + 1, unset);
         std::vector<int> codes(n, unset);
         if (n != 0)
             parse_printf_format(z.c_str(), n, codes.data());
@@ -298,13 +302,13 @@ inline bool format_oracle_safe(std::string_view key, std::string_view value, std
             *why = w;
         return false;
     };
+    if (v.size() > most)
+        return fail("numbers an argument above NL_ARGMAX");
     if (v.size() > k.size())
         return fail("reads " + std::to_string(v.size()) + " arguments, the key passes " + std::to_string(k.size()));
     for (size_t i = 0; i < v.size(); i++) {
         if (v[i] == unset)
             return fail("argument " + std::to_string(i + 1) + " unread below a higher one");
-        if ((v[i] & PA_FLAG_PTR) != 0)
-            return fail("a %n");
         if (k[i] == unset || !(od::theirs(k[i]) == od::theirs(v[i])))
             return fail("argument " + std::to_string(i + 1) + " read as another type");
     }

@@ -25,6 +25,17 @@
 #pragma GCC diagnostic ignored "-Wformat-security"
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZO_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZO_SANITIZED 1
+#endif
+#endif
+#ifndef ZO_SANITIZED
+#define ZO_SANITIZED 0
+#endif
+
 namespace {
 
 const char *const g_german =
@@ -63,10 +74,13 @@ TEST_F(HppFortify, RefusedTranslationsWouldAbortAndArePrintedAsTheKey)
     GTEST_SKIP() << "needs the GNU C library's _FORTIFY_SOURCE";
 #else
     char buf[128];
-    // As printf takes them, the refused translations abort.
+    // As printf takes them, the refused translations abort (the sanitizers'
+    // own printf has no such checks: there they read garbage instead).
+#if !ZO_SANITIZED
     EXPECT_EXIT(std::snprintf(buf, sizeof buf, zo::tr("%s : %m"), "x"), testing::KilledBySignal(SIGABRT), "");
     EXPECT_EXIT(std::snprintf(buf, sizeof buf, zo::tr_n("%s: %d file", "%s: %d files", 1), "disk", 1),
                 testing::KilledBySignal(SIGABRT), "");
+#endif
     // The calls print the key (or the plural) instead.
     std::string enoent = "x : " + std::string(std::strerror(ENOENT));
     EXPECT_EXIT((errno = ENOENT, zo::tr_snprintf(buf, sizeof buf, "%s : %m", "x"), expect_text(buf, enoent.c_str())),
