@@ -90,12 +90,18 @@ static void check_import(const std::vector<Message> &messages)
     // No imported text makes printf misread its key's arguments, as the C
     // library's own parser reads both (format_oracle.h): the judge of
     // zolocale/format.hpp answers to it, never to itself.
+    std::map<std::string, const Message *> by_lookup; // the catalogue key import makes of each entry
+    for (const Message &m : messages)
+        if (!m.is_header() && !m.obsolete)
+            by_lookup[m.has_msgctxt ? m.msgctxt + '\x04' + m.msgid : m.msgid] = &m;
     for (const zocat::CatEntry &e : im.entries) {
-        std::string context, msgid, why;
-        zocat::split_context(e.key, &context, &msgid);
+        const Message *m = by_lookup[e.key];
+        FUZZ_CHECK(m != nullptr);
+        std::string why;
+        const std::string &key = m->has_plural ? m->msgid_plural : m->msgid; // what the program passes
         for (const std::string &form : e.forms)
-            if (!format_oracle_safe(e.has_plural ? e.plural : msgid, form, &why)) {
-                fprintf(stderr, "imported \"%s\" for \"%s\": %s\n", form.c_str(), msgid.c_str(), why.c_str());
+            if (!format_oracle_safe(key, form, &why)) {
+                fprintf(stderr, "imported \"%s\" for \"%s\": %s\n", form.c_str(), key.c_str(), why.c_str());
                 FUZZ_CHECK(!"import wrote a text that printf can misread");
             }
     }

@@ -8,15 +8,13 @@
 ** of values that are the same as their source text, and a summary line.
 **
 ** Which texts are checked as printf formats: a key the template marks
-** c-format (a key that is then no valid format is reported itself), or
-** one whose source text is a printf format (cformat.h: it reads as one
-** and has a directive) and is not marked no-c-format.  A source text that
-** does not read as a format ("%b %e %Y" for strftime, "100%") is not
-** judged at all.  A value must then read the same arguments with the same
-** types (zolocale/format.hpp): anything else is an error, since printf
-** would read arguments that are not there or not of that type.  A value
-** with directives whose source text has none is a warning, not an error:
-** it is harmful only where the program uses the key as a format (as
+** c-format (the later of contradictory flags counts), or one whose source
+** text is a printf format (cformat.h: it reads as one and has a
+** directive) and is not marked no-c-format.  Such a value is an error
+** exactly where msgfmt -c would refuse it (cformat.h's msgfmt_refuses).
+** A value of a key marked neither way that printf could misread
+** (cformat.h's can_misread, which import refuses) is a warning: it is
+** harmful only where the program uses the key as a format (as
 ** printf(zo_getsymbol("Done.\n")) does), which the template cannot tell.
 ** When the template is a translated PO file, a key the catalogue lacks
 ** whose translation there is fuzzy is named so: import leaves such
@@ -258,8 +256,9 @@ const Usage compare_usage = {
     "in .pot or .po, or the source language's catalogue) and report, as\n"
     "FILE:LINE: warning: ..., keys the template does not have, white space\n"
     "around a value that differs from the key's text, keys the catalogue\n"
-    "lacks, and as errors printf directives that do not read the key's\n"
-    "arguments with the key's types; then a summary line per catalogue.\n"
+    "lacks, and as errors values of printf formats that msgfmt -c would refuse\n"
+    "and plural forms that differ from the rule's; then a summary line per\n"
+    "catalogue.\n"
     "Exit status: 0 nothing found, 1 findings, 2 a file cannot be read.\n\n"
     "  -v              also note each value that is the same as the key's text\n"
     "  --color=WHEN    colour the reports: auto (default; not with NO_COLOR set),\n"
