@@ -304,6 +304,8 @@ inline bool format_oracle_safe(std::string_view key, std::string_view value, std
     };
     if (v.size() > most)
         return fail("numbers an argument above NL_ARGMAX");
+    if (k.size() > most)
+        return true; // a key that no printf reads: nothing to judge against
     if (v.size() > k.size())
         return fail("reads " + std::to_string(v.size()) + " arguments, the key passes " + std::to_string(k.size()));
     for (size_t i = 0; i < v.size(); i++) {

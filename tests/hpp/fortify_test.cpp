@@ -49,7 +49,7 @@ const char *const g_german =
     "%d files in %s=%d Dateien\n"
     "%s : %d=%2$d : %1$s\n";
 
-class HppFortify : public testing::Test {
+class HppFortifyDeathTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -68,7 +68,7 @@ protected:
     std::_Exit(std::strcmp(buf, want) == 0 ? 0 : 1);
 }
 
-TEST_F(HppFortify, RefusedTranslationsWouldAbortAndArePrintedAsTheKey)
+TEST_F(HppFortifyDeathTest, RefusedTranslationsWouldAbortAndArePrintedAsTheKey)
 {
 #if !defined(_FORTIFY_SOURCE) || !defined(__GLIBC__)
     GTEST_SKIP() << "needs the GNU C library's _FORTIFY_SOURCE";
@@ -102,7 +102,7 @@ TEST_F(HppFortify, RefusedTranslationsWouldAbortAndArePrintedAsTheKey)
 #endif
 }
 
-TEST_F(HppFortify, AcceptedTranslationsArePrinted)
+TEST_F(HppFortifyDeathTest, AcceptedTranslationsArePrinted)
 {
 #if !defined(_FORTIFY_SOURCE) || !defined(__GLIBC__)
     GTEST_SKIP() << "needs the GNU C library's _FORTIFY_SOURCE";
