@@ -982,7 +982,7 @@ struct Verdict {
 {
     Verdict v;
     Reading r = read_format(value);
-    if (r.count == 0)
+    if (r.count == 0 && !r.huge)
         return false;
     if (r.huge)
         v.fault = Fault::huge_number;

@@ -224,6 +224,9 @@ const struct FormatPair {
     {"", "%s: %d files", "%2$d Dateien",
      "it reads no argument 1 but numbers a later one (a %N$m numbers one too): printf then reads argument 1 "
      "blind, and built with _FORTIFY_SOURCE it aborts", true},
+    // A number above NL_ARGMAX, which printf would try to make room for.
+    {"", "%s", "%1316693505$s", "it numbers an argument above 4096", true},
+    {"", "%s", "%5000$%", "it numbers an argument above 4096", true},
     // %qd reads an int where long is 64 bits wide, %lld a long long.
     {"", "%lld bytes", "%qd Bytes", "argument 1 is \"%lld\" in the key but \"%qd\" here", false},
     // Safe for printf, refused by msgfmt -c: trailing arguments left out,
@@ -421,6 +424,13 @@ TEST_F(ZocatImport, PluralRulesAsMsgfmtChecksThem)
         {"two forms for nplurals=3", "nplurals=3; plural=(n==1 ? 0 : 2);", 2,
          "t.po:7: error: entry of \"%d file\" left out: 2 plural forms, and the plural rule declares "
          "nplurals = 3\n"},
+        {"a rule that divides by zero", "nplurals=2; plural=n/(n-5);", 2,
+         "t.po:1: error: the header's Plural-Forms: the plural expression divides by zero for n = 5: lookups "
+         "show form 0 then\n"},
+        {"a rule that picks form 2 of 2 for n = 1000 only", "nplurals=2; plural=n==1000 ? 2 : 0;", 2,
+         "t.po:1: error: the header's Plural-Forms: nplurals = 2 but the plural expression gives values as "
+         "large as 2: lookups show form 0 for those counts\n"},
+        {"beyond the counts msgfmt evaluates", "nplurals=2; plural=n==1001 ? 2 : n != 1;", 2, nullptr},
         {"white space after nplurals=", "nplurals= 3; plural=(n==1 ? 0 : n==2 ? 1 : 2);", 3, nullptr},
         {"a rule that fits", "nplurals=2; plural=(n != 1);", 2, nullptr},
     };
