@@ -608,7 +608,9 @@ constexpr bool is_format(std::string_view text) noexcept
 //     the translation of key in an entry marked c-format?  Its rules: when
 //     key is no valid format, nothing is checked; value must be one (every
 //     directive complete, with a conversion of d i o u x X e E f F g G a A c
-//     s C S p n m or "%%", arguments numbered all or none, without a gap or
+//     s C S p n m or % (which reads nothing but a "*" width or precision,
+//     and whose number, as that of %m, counts for nothing), arguments
+//     numbered all or none, without a gap or
 //     one number read as two types); then it reads key's arguments with
 //     key's types (signedness and length count; a length the conversion
 //     does not use is ignored: "%hs" is "%s", "%hf" is "%f", and "%Ld" is
@@ -884,7 +886,9 @@ constexpr ArgRead arg_read(std::string_view text, unsigned n, bool gettext) noex
         i = text.find('%', d.end);
         Type conv = d.type;
         bool reads = d.reads;
-        if (gettext)
+        if (gettext && d.conv == '%')
+            reads = false; // its "*" reads, its number means nothing
+        else if (gettext)
             reads = gettext_type(d.conv, d.length, conv) && conv.kind != Kind::none;
         const struct { unsigned arg; Role role; Type type; bool on; } r[] = {
             {d.width_arg, Role::width, Type{Kind::sint, Size::none}, d.width_star},
@@ -924,13 +928,13 @@ constexpr bool gettext_valid(std::string_view text, unsigned *count, std::string
         i = text.find('%', d.end);
         if (d.conv == '%' && d.end == d.begin + 2)
             continue;
-        Type t;
-        if (d.huge || !gettext_type(d.conv, d.length, t)) {
+        Type t; // "% 5%" reads nothing but its "*", as %m; msgfmt ignores the number of either
+        if (d.huge || (d.conv != '%' && !gettext_type(d.conv, d.length, t))) {
             *bad = d.text(text);
             f = d.huge ? Fault::huge_number : Fault::value_invalid;
             return false;
         }
-        bool m = d.conv == 'm';
+        bool m = d.conv == 'm' || d.conv == '%';
         unsigned nums[] = {d.width_pos, d.prec_pos, m ? 0u : d.pos};
         for (unsigned p : nums)
             most = p > most ? p : most;

@@ -240,6 +240,15 @@ const struct FormatPair {
     {"", "99% of the time", "99% van die tyd", nullptr, true}, // "% o" and "% v": the latter reads nothing
     {"", "Invalid %-encoding", "Ung\xc3\xbcltiges %-Kodieren", nullptr, true},
     {"", "%d files in %s", "%d Dateien", nullptr, true},
+    // A '%' conversion with flags, width or a "*": msgfmt reads nothing for
+    // it, printf its "*", and a number as a number.
+    {"", "% 1% of memory", "% 1 % de m\xc3\xa9moire", "\"% d\" here reads argument 1, which the key does not have",
+     true}, // sort's help, in one translation: "% d" reads an int
+    {"", "%5% x", "%5% y", nullptr, false},
+    {"", "%*% %d", "%d %d", nullptr, false},
+    {"", "%d", "%2$% %1$d",
+     "it reads no argument 2 but numbers a later one (a %N$m numbers one too): printf then reads argument 2 "
+     "blind, and built with _FORTIFY_SOURCE it aborts", false},
     // Safe, and accepted by msgfmt -c.
     {"", "%s has %ld files", "%2$ld Dateien hat %1$s", nullptr, false},
     {"", "%d%%", "%d %%", nullptr, false},
