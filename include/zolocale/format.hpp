@@ -609,12 +609,15 @@ constexpr bool is_format(std::string_view text) noexcept
 //     key is no valid format, nothing is checked; value must be one (every
 //     directive complete, with a conversion of d i o u x X e E f F g G a A c
 //     s C S p n m or % (which reads nothing but a "*" width or precision,
-//     and whose number, as that of %m, counts for nothing), arguments
-//     numbered all or none, without a gap or
+//     and whose number, as that of %m, counts for nothing), no flag 'I' in
+//     the key (a translation may add it), arguments numbered all or none,
+//     without a gap or
 //     one number read as two types); then it reads key's arguments with
-//     key's types (signedness and length count; a length the conversion
-//     does not use is ignored: "%hs" is "%s", "%hf" is "%f", and "%Ld" is
-//     "%lld"), all of them when strict, a first part of them otherwise (a
+//     key's types (signedness and length count; of several length
+//     modifiers the last counts, "hh" and "ll" aside, L and q are ll, and a
+//     length the conversion does not use is ignored: "%hs" is "%s", "%hf"
+//     is "%f", "%Ld" is "%lld", "%Ls" is "%ls"), all of them when strict, a
+//     first part of them otherwise (a
 //     plural form that the rule picks for few counts: see zocat's plural
 //     check).  "%N$m" reads nothing and its number is not counted.
 //
@@ -641,6 +644,8 @@ struct Spec {
     unsigned width_arg = 0;  // the argument (from 1) its width reads, 0 for none
     unsigned prec_arg = 0;   // likewise its precision
     unsigned data_arg = 0;   // likewise its conversion
+    bool i18n = false;       // it has the flag 'I'
+    std::size_t len_at = 0;  // offset of its length modifier (or conversion)
 
     constexpr bool numbered() const noexcept { return pos != 0 || width_pos != 0 || prec_pos != 0; }
     constexpr std::string_view text(std::string_view in) const noexcept
@@ -706,28 +711,6 @@ constexpr bool printf_type(char conv, Length l, Type &t) noexcept
     }
 }
 
-// What msgfmt -c takes conversion conv with length l to read; false when
-// it is no valid directive for it.
-constexpr bool gettext_type(char conv, Length l, Type &t) noexcept
-{
-    Size s = size_of(l) == Size::L ? Size::ll : size_of(l);
-    switch (conv) {
-    case 'd': case 'i': t = Type{Kind::sint, s}; return true;
-    case 'o': case 'u': case 'x': case 'X': t = Type{Kind::uint, s}; return true;
-    case 'n': t = Type{Kind::count, s}; return true;
-    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
-        t = Type{Kind::floating, s == Size::ll ? Size::L : Size::none};
-        return true;
-    case 'c': t = Type{l == Length::l ? Kind::wchr : Kind::chr, Size::none}; return true;
-    case 's': t = Type{l == Length::l ? Kind::wstr : Kind::str, Size::none}; return true;
-    case 'C': t = Type{Kind::wchr, Size::none}; return true;
-    case 'S': t = Type{Kind::wstr, Size::none}; return true;
-    case 'p': t = Type{Kind::pointer, Size::none}; return true;
-    case 'm': t = Type{}; return true;
-    default: return false;
-    }
-}
-
 // A text up to its first NUL, where printf stops reading it.
 constexpr std::string_view until_nul(std::string_view s) noexcept
 {
@@ -775,8 +758,8 @@ constexpr Spec read_spec(std::string_view s, std::size_t at, unsigned &posn) noe
         }
     };
     bool positional = number(i, d.pos);
-    while (is_flag(c(i)))
-        i++;
+    for (; is_flag(c(i)); i++)
+        d.i18n = d.i18n || c(i) == 'I';
     if (c(i) == '*')
         star(d.width_star, d.width_pos, d.width_arg);
     else if (is_digit(c(i)))
@@ -788,6 +771,7 @@ constexpr Spec read_spec(std::string_view s, std::size_t at, unsigned &posn) noe
         else if (is_digit(c(i)))
             read_int(s, i);
     }
+    d.len_at = i;
     switch (c(i++)) {
     case 'h':
         d.length = c(i) == 'h' ? Length::hh : Length::h;
@@ -874,26 +858,116 @@ constexpr bool same_int(Type a, Type b) noexcept
     return a == b || (integer(a.kind) && integer(b.kind) && a.size == b.size);
 }
 
+// One directive as msgfmt -c reads it: as printf does up to its length
+// modifier, which msgfmt reads as a run of them (the last counts, but "h"
+// or "l" twice is "hh" or "ll"; L and q are ll), then its conversion.
+struct GettextSpec {
+    Spec d;                 // as far as printf and msgfmt agree: number, flags, width, precision
+    std::size_t end = 0;    // one past its conversion, as msgfmt reads it
+    bool valid = false;     // a conversion msgfmt knows, and no number above max_arg
+    bool reads = false;     // the conversion reads an argument ("%%", "% 5%" and %m do not)
+    Type type;
+};
+
+constexpr GettextSpec gettext_spec(std::string_view s, std::size_t at) noexcept
+{
+    GettextSpec g;
+    unsigned posn = 0; // msgfmt's own count is the caller's
+    g.d = read_spec(s, at, posn);
+    auto c = [&](std::size_t k) { return k < s.size() ? s[k] : '\0'; };
+    std::size_t i = g.d.len_at;
+    Size size = Size::none;
+    for (;; i++) {
+        char ch = c(i);
+        if (ch == 'h')
+            size = size == Size::h || size == Size::hh ? Size::hh : Size::h;
+        else if (ch == 'l')
+            size = size == Size::l || size == Size::ll ? Size::ll : Size::l;
+        else if (ch == 'L' || ch == 'q')
+            size = Size::ll;
+        else if (ch == 'j')
+            size = Size::j;
+        else if (ch == 'z' || ch == 'Z')
+            size = Size::z;
+        else if (ch == 't')
+            size = Size::t;
+        else
+            break;
+    }
+    char conv = c(i);
+    g.end = conv == '\0' ? i : i + 1;
+    bool wide = size == Size::l || size == Size::ll;
+    g.valid = !g.d.huge;
+    g.reads = true;
+    switch (conv) {
+    case '%': case 'm': g.reads = false; break;
+    case 'd': case 'i': g.type = Type{Kind::sint, size}; break;
+    case 'o': case 'u': case 'x': case 'X': g.type = Type{Kind::uint, size}; break;
+    case 'n': g.type = Type{Kind::count, size}; break;
+    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
+        g.type = Type{Kind::floating, size == Size::ll ? Size::L : Size::none};
+        break;
+    case 'c': g.type = Type{wide ? Kind::wchr : Kind::chr, Size::none}; break;
+    case 's': g.type = Type{wide ? Kind::wstr : Kind::str, Size::none}; break;
+    case 'C': g.type = Type{Kind::wchr, Size::none}; break;
+    case 'S': g.type = Type{Kind::wstr, Size::none}; break;
+    case 'p': g.type = Type{Kind::pointer, Size::none}; break;
+    default: g.valid = false; g.reads = false; break;
+    }
+    return g;
+}
+
+// Argument n of text as msgfmt -c reads it.
+constexpr ArgRead gettext_arg(std::string_view text, unsigned n) noexcept
+{
+    text = until_nul(text);
+    ArgRead a;
+    unsigned seq = 0;
+    for (std::size_t i = text.find('%'); i != std::string_view::npos; ) {
+        GettextSpec g = gettext_spec(text, i);
+        i = text.find('%', g.end);
+        const Spec &d = g.d;
+        unsigned w = d.width_star ? (d.width_pos != 0 ? d.width_pos : ++seq) : 0;
+        unsigned p = d.prec_star ? (d.prec_pos != 0 ? d.prec_pos : ++seq) : 0;
+        unsigned v = g.reads ? (d.pos != 0 ? d.pos : ++seq) : 0;
+        const struct { unsigned arg; Role role; Type type; } r[] = {
+            {w, Role::width, Type{Kind::sint, Size::none}},
+            {p, Role::precision, Type{Kind::sint, Size::none}},
+            {v, Role::conversion, g.type},
+        };
+        for (const auto &x : r) {
+            if (x.arg != n)
+                continue;
+            if (!a.found) {
+                a.found = true;
+                a.type = x.type;
+                a.role = x.role;
+                a.dir = std::string_view(text.data() + d.begin, g.end - d.begin);
+            } else if (a.type != x.type) {
+                a.clash = true;
+            }
+            a.last = x.type;
+        }
+    }
+    return a;
+}
+
 // Argument n of text, read as printf reads it (gettext false) or as
 // msgfmt -c does (gettext true).
 constexpr ArgRead arg_read(std::string_view text, unsigned n, bool gettext) noexcept
 {
+    if (gettext)
+        return gettext_arg(text, n);
     text = until_nul(text);
     ArgRead a;
     unsigned posn = 0;
     for (std::size_t i = text.find('%'); i != std::string_view::npos; ) {
         Spec d = read_spec(text, i, posn);
         i = text.find('%', d.end);
-        Type conv = d.type;
-        bool reads = d.reads;
-        if (gettext && d.conv == '%')
-            reads = false; // its "*" reads, its number means nothing
-        else if (gettext)
-            reads = gettext_type(d.conv, d.length, conv) && conv.kind != Kind::none;
         const struct { unsigned arg; Role role; Type type; bool on; } r[] = {
             {d.width_arg, Role::width, Type{Kind::sint, Size::none}, d.width_star},
             {d.prec_arg, Role::precision, Type{Kind::sint, Size::none}, d.prec_star},
-            {d.pos != 0 ? d.pos : d.data_arg, Role::conversion, conv, reads},
+            {d.pos != 0 ? d.pos : d.data_arg, Role::conversion, d.type, d.reads},
         };
         for (const auto &x : r) {
             if (!x.on || x.arg != n)
@@ -903,7 +977,7 @@ constexpr ArgRead arg_read(std::string_view text, unsigned n, bool gettext) noex
                 a.type = x.type;
                 a.role = x.role;
                 a.dir = d.text(text);
-            } else if (gettext ? a.type != x.type : !same_int(a.type, x.type)) {
+            } else if (!same_int(a.type, x.type)) {
                 a.clash = true;
             }
             a.last = x.type;
@@ -912,8 +986,10 @@ constexpr ArgRead arg_read(std::string_view text, unsigned n, bool gettext) noex
     return a;
 }
 
-// Whether text is a valid format for msgfmt -c; its argument count in *count.
-constexpr bool gettext_valid(std::string_view text, unsigned *count, std::string_view *bad,
+// Whether text is a valid format for msgfmt -c; its argument count in
+// *count.  A key (translated false) may not have the flag 'I', which only
+// a translation may add.
+constexpr bool gettext_valid(std::string_view text, bool translated, unsigned *count, std::string_view *bad,
                              Fault *why = nullptr, unsigned *arg = nullptr) noexcept
 {
     Fault dummy = Fault::none;
@@ -922,31 +998,27 @@ constexpr bool gettext_valid(std::string_view text, unsigned *count, std::string
     unsigned &at = arg != nullptr ? *arg : dummy_arg;
     text = until_nul(text);
     bool numbered = false, unnumbered = false;
-    unsigned posn = 0, most = 0, seq = 0;
+    unsigned most = 0, seq = 0;
     for (std::size_t i = text.find('%'); i != std::string_view::npos; ) {
-        Spec d = read_spec(text, i, posn);
-        i = text.find('%', d.end);
-        if (d.conv == '%' && d.end == d.begin + 2)
-            continue;
-        Type t; // "% 5%" reads nothing but its "*", as %m; msgfmt ignores the number of either
-        if (d.huge || (d.conv != '%' && !gettext_type(d.conv, d.length, t))) {
-            *bad = d.text(text);
+        GettextSpec g = gettext_spec(text, i);
+        i = text.find('%', g.end);
+        const Spec &d = g.d;
+        if (!g.valid || (d.i18n && !translated)) {
+            *bad = std::string_view(text.data() + d.begin, g.end - d.begin);
             f = d.huge ? Fault::huge_number : Fault::value_invalid;
             return false;
         }
-        bool m = d.conv == 'm' || d.conv == '%';
-        unsigned nums[] = {d.width_pos, d.prec_pos, m ? 0u : d.pos};
+        // The number of "%N$%" and "%N$m" counts for nothing; a "*" of theirs reads.
+        unsigned nums[] = {d.width_pos, d.prec_pos, g.reads ? d.pos : 0u};
         for (unsigned p : nums)
             most = p > most ? p : most;
-        bool seq_here = (d.width_star && d.width_pos == 0) || (d.prec_star && d.prec_pos == 0) ||
-                        (!m && d.pos == 0);
-        bool num_here = d.width_pos != 0 || d.prec_pos != 0 || (!m && d.pos != 0);
-        seq += (d.width_star && d.width_pos == 0 ? 1u : 0u) + (d.prec_star && d.prec_pos == 0 ? 1u : 0u) +
-               (!m && d.pos == 0 ? 1u : 0u);
-        numbered = numbered || num_here;
-        unnumbered = unnumbered || seq_here;
+        unsigned seq_here = (d.width_star && d.width_pos == 0 ? 1u : 0u) +
+                            (d.prec_star && d.prec_pos == 0 ? 1u : 0u) + (g.reads && d.pos == 0 ? 1u : 0u);
+        seq += seq_here;
+        numbered = numbered || d.width_pos != 0 || d.prec_pos != 0 || (g.reads && d.pos != 0);
+        unnumbered = unnumbered || seq_here != 0;
         if (numbered && unnumbered) {
-            *bad = d.text(text);
+            *bad = std::string_view(text.data() + d.begin, g.end - d.begin);
             f = Fault::mixed;
             return false;
         }
@@ -954,7 +1026,7 @@ constexpr bool gettext_valid(std::string_view text, unsigned *count, std::string
     *count = numbered ? most : seq;
     if (numbered)
         for (unsigned n = 1; n <= most; n++) {
-            ArgRead a = arg_read(text, n, true);
+            ArgRead a = gettext_arg(text, n);
             if (!a.found || a.clash) {
                 *bad = a.dir;
                 f = a.found ? Fault::clash : Fault::gap;
@@ -1028,10 +1100,10 @@ struct Verdict {
 {
     unsigned kc = 0, vc = 0;
     std::string_view bad;
-    if (!detail::gettext_valid(key, &kc, &bad))
+    if (!detail::gettext_valid(key, false, &kc, &bad))
         return true; // msgfmt checks nothing against a key that is no format
     Verdict v;
-    if (!detail::gettext_valid(value, &vc, &bad, &v.fault, &v.arg))
+    if (!detail::gettext_valid(value, true, &vc, &bad, &v.fault, &v.arg))
         v.value_dir = bad;
     unsigned n = kc > vc ? kc : vc;
     for (unsigned i = 1; i <= n && v.fault == Fault::none; i++) {
@@ -1066,7 +1138,7 @@ struct Verdict {
 {
     unsigned n = 0;
     std::string_view bad;
-    return detail::gettext_valid(text, &n, &bad);
+    return detail::gettext_valid(text, false, &n, &bad);
 }
 
 } // namespace zo::format

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cformat.h"
+#include "format_oracle.h"
 #include "po.h"
 #include "common.h"
 #include "spelling.h"
@@ -371,6 +372,50 @@ TEST_F(ZocatImport, MsgfmtJudgesTheFormatPairsAlike)
         EXPECT_EQ(m.status != 0, msgfmt_refuses_pair(p)) << msgfmt_flags(p) << ": " << p.key << " / " << p.value
                                                          << "\n" << m.err;
     }
+}
+
+// The second question over seeded random pairs (format_oracle.h's
+// formats, malformed ones included, against another, themselves or a part
+// of themselves), all in one PO file: msgfmt -c refuses exactly the
+// entries the judge says it refuses.
+TEST_F(ZocatImport, MsgfmtJudgesRandomPairsAsTheJudgeSays)
+{
+    if (!have_program("msgfmt"))
+        GTEST_SKIP() << "msgfmt (gettext) not installed";
+    FormatRng rng(25);
+    std::string po = header;
+    std::vector<std::pair<unsigned long, bool>> entries; // first line, refused
+    unsigned long line = 5;
+    for (int i = 0; i < 2000; i++) {
+        std::string key = std::to_string(i) + " " + random_format(rng), value;
+        switch (rng.below(3)) {
+        case 0: value = random_format(rng); break;
+        case 1: value = key; break;
+        default: value = key.substr(0, rng.below(static_cast<uint32_t>(key.size()) + 1)); break;
+        }
+        if (value.empty())
+            value = "x";
+        std::string why;
+        entries.push_back({line, zocat::msgfmt_refuses(key, value, true, &why)});
+        po += "#, c-format\nmsgid " + zocat::po::quote(key) + "\nmsgstr " + zocat::po::quote(value) + "\n\n";
+        line += 4;
+    }
+    write("r.po", po);
+    Output m = run_in(dir, "msgfmt -c -o r.mo r.po", dir + "/.err");
+    std::set<size_t> refused; // entries msgfmt names
+    for (size_t at = m.err.find("r.po:"); at != std::string::npos; at = m.err.find("r.po:", at + 1)) {
+        unsigned long l = std::strtoul(m.err.c_str() + at + 5, nullptr, 10);
+        if (l >= 5)
+            refused.insert((l - 5) / 4);
+    }
+    size_t disagree = 0;
+    for (size_t i = 0; i < entries.size(); i++)
+        if ((refused.count(i) != 0) != entries[i].second && disagree++ < 10)
+            ADD_FAILURE() << "entry " << i << " (line " << entries[i].first << "): msgfmt "
+                          << (refused.count(i) ? "refuses" : "accepts") << " it";
+    EXPECT_EQ(disagree, 0u);
+    EXPECT_GT(refused.size(), 100u); // both answers are given often
+    EXPECT_LT(refused.size(), 1900u);
 }
 
 // Every command gives the judge's answers: check reports what import
