@@ -53,7 +53,6 @@ class HppFortifyDeathTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        testing::FLAGS_gtest_death_test_style = "threadsafe";
         dir.write("app", "de_DE", g_german);
         ASSERT_FALSE(zo::set_locale("app", "de_DE"));
     }
