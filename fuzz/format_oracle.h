@@ -72,8 +72,8 @@ inline size_t int_width(fmt::Size s)
     case fmt::Size::z: return sizeof(size_t);
     case fmt::Size::t: return sizeof(ptrdiff_t);
     case fmt::Size::L: return 0; // never on an integer of a well-formed text
+    default: return 0;           // gettext's macros: msgfmt's reading only
     }
-    return 0;
 }
 
 // What format.hpp says an argument is, in the judge's terms.

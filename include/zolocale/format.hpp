@@ -82,7 +82,12 @@ enum class Kind : unsigned char {
 
 // The length modifier as it changes the type; spellings of one type share
 // a value (z Z).  L is long double, and only on floating conversions.
-enum class Size : unsigned char { none, hh, h, l, ll, j, z, t, L };
+enum class Size : unsigned char {
+    none, hh, h, l, ll, j, z, t, L,
+    // gettext's <inttypes.h> macros as msgfmt -c reads them (%<PRIu64>);
+    // PRIdMAX is j.
+    bits8, bits16, bits32, bits64, least8, least16, least32, least64, fast8, fast16, fast32, fast64, ptr,
+};
 
 // The type an argument is read with.
 struct Type {
@@ -896,6 +901,30 @@ constexpr GettextSpec gettext_spec(std::string_view s, std::size_t at) noexcept
     }
     char conv = c(i);
     g.end = conv == '\0' ? i : i + 1;
+    if (conv == '<') { // "<PRI" d i o u x X, a width, ">": gettext's macros
+        std::string_view rest = s.substr(i + 1);
+        g.valid = false;
+        if (rest.substr(0, 3) != "PRI" || rest.size() < 5)
+            return g;
+        char letter = rest[3];
+        bool is_signed = letter == 'd' || letter == 'i';
+        if (!is_signed && letter != 'o' && letter != 'u' && letter != 'x' && letter != 'X')
+            return g;
+        const struct { std::string_view name; Size size; } widths[] = {
+            {"8", Size::bits8}, {"16", Size::bits16}, {"32", Size::bits32}, {"64", Size::bits64},
+            {"LEAST8", Size::least8}, {"LEAST16", Size::least16}, {"LEAST32", Size::least32},
+            {"LEAST64", Size::least64}, {"FAST8", Size::fast8}, {"FAST16", Size::fast16},
+            {"FAST32", Size::fast32}, {"FAST64", Size::fast64}, {"MAX", Size::j}, {"PTR", Size::ptr},
+        };
+        for (const auto &w : widths)
+            if (rest.substr(4, w.name.size()) == w.name && rest.substr(4 + w.name.size(), 1) == ">") {
+                g.valid = !g.d.huge;
+                g.reads = true;
+                g.type = Type{is_signed ? Kind::sint : Kind::uint, w.size};
+                g.end = i + 1 + 4 + w.name.size() + 1;
+            }
+        return g;
+    }
     bool wide = size == Size::l || size == Size::ll;
     g.valid = !g.d.huge;
     g.reads = true;

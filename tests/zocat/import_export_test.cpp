@@ -250,6 +250,14 @@ const struct FormatPair {
     {"", "%d", "%2$% %1$d",
      "it reads no argument 2 but numbers a later one (a %N$m numbers one too): printf then reads argument 2 "
      "blind, and built with _FORTIFY_SOURCE it aborts", false},
+    // gettext's <inttypes.h> macros: msgfmt compares them by name; printf
+    // here reads "%<" as nothing.
+    {"", "%<PRIu64> of %s", "%<PRIx64> von %s", nullptr, false},
+    {"", "%<PRIu64> of %s", "%<PRId64> von %s", nullptr, true},
+    {"", "%<PRIu64> of %s", "%<PRIu32> von %s", nullptr, true},
+    {"", "%<PRIu64> of %s", "%llu von %s", "argument 1 is \"%s\" in the key but \"%llu\" here", true},
+    {"", "%<PRIuMAX> bytes", "%ju Bytes", "\"%ju\" here reads argument 1, which the key does not have", false},
+    {"", "%<PRIu64> of %s", "%<PRIq64> von %s", nullptr, true},
     // Safe, and accepted by msgfmt -c.
     {"", "%s has %ld files", "%2$ld Dateien hat %1$s", nullptr, false},
     {"", "%d%%", "%d %%", nullptr, false},

@@ -8,7 +8,9 @@ namespace zocat {
 
 bool parses_as_format(std::string_view text)
 {
-    return zo::format::msgfmt_valid(text); /* the judge's own reading of msgfmt -c */
+    /* The judge's own reading of msgfmt -c, but for gettext's macros, which
+       only the program's C library spells (has_pri_macro). */
+    return zo::format::msgfmt_valid(text) && !has_pri_macro(text);
 }
 
 bool is_printf_format(std::string_view text)

@@ -19,7 +19,7 @@ namespace zocat {
 ** Whether text reads as a printf format as msgfmt -c reads one: every '%'
 ** starts a valid directive ("%%" included) and its arguments are numbered
 ** all or none, without a gap or one read as two types (the judge's
-** zo::format::msgfmt_valid).
+** zo::format::msgfmt_valid), and has none of gettext's %<PRI...> macros.
 */
 bool parses_as_format(std::string_view text);
 
