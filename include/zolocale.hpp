@@ -16,7 +16,8 @@
 //     preconditions (a bad alignment, a reversed range) are programming
 //     errors: they are reported on standard error and abort, as the
 //     library's own assertions do.  Results that must not be dropped
-//     (error codes, scope guards, pieces, lookups) are [[nodiscard]].
+//     (error codes, scope guards, pieces, lookups, new table entries) are
+//     [[nodiscard]].
 //  2. zo::Arena owns one arena handle and releases its arena in its
 //     destructor.  It can be neither copied nor moved, as
 //     std::pmr::monotonic_buffer_resource: the C tables, the scope guards
@@ -70,12 +71,16 @@
 //     such check: there the run-time one stands alone, and prints the
 //     plural for n == 1).
 //  8. The catalogue calls share the process-wide state of the C calls and
-//     its rules: one thread at a time, and a translation stays valid until
-//     the next successful load or unload.
+//     their rules (zolocale/locale.h): lookups in any number of threads,
+//     beside a switch_locale or a binding in one; a load or an unload only
+//     while no other call runs.  A translation stays valid until the next
+//     successful load or unload, or, when a switch replaced its catalogue,
+//     until collect().
 #ifndef ZOLOCALE_HPP
 #define ZOLOCALE_HPP
 
 #include <zolocale.h>
+#include <zolocale/env.h>
 #include <zolocale/format.hpp>
 
 #include <cerrno>
@@ -94,6 +99,32 @@
 #include <utility>
 #if defined(__cpp_exceptions)
 #include <exception>
+#endif
+
+// The code that runs the caller's callables (rule 6) differs with the
+// exception setting: with exceptions it keeps what they throw in its call
+// state, without it has no room for that and catches nothing.  Everything
+// built on it (SymbolTable, zo::sort, zo::sort_slots, ArenaResource) lives
+// in an inline namespace named after the setting, so that units built with
+// and without -fno-exceptions never share a mangled name with two meanings:
+// each gets its own code, whichever copy the linker keeps.  zo::Arena, the
+// error category and the catalogue calls are the same for both.  A
+// SymbolTable in a function's signature names the setting, so such a
+// function links only to units built as its own.
+#if defined(__cpp_exceptions)
+#define ZOLOCALE_HPP_CALLS with_exceptions
+#else
+#define ZOLOCALE_HPP_CALLS without_exceptions
+#endif
+
+// libstdc++'s checked iterator, of three parameters since GCC 9, declared
+// for known_contiguous below.
+#if defined(__GLIBCXX__) && defined(_GLIBCXX_RELEASE) && _GLIBCXX_RELEASE >= 9
+#define ZOLOCALE_HPP_SAFE_ITERATOR 1
+namespace __gnu_debug {
+template <typename Iterator, typename Sequence, typename Category>
+class _Safe_iterator;
+}
 #endif
 
 // ZO_FORMAT_ARG(n), from <zolocale/locale.h>, marks tr and tr_format:
@@ -120,7 +151,13 @@ namespace detail {
 // equivalent to std::errc::not_enough_memory, ZO_EARG to invalid_argument.
 // Visible outside any shared object that includes it, whatever its
 // -fvisibility, so that the dynamic linker can make one of it (see
-// category()).
+// category()).  A header-only class: its virtual functions are inline, so
+// every unit that uses it has its vtable (clang's -Wweak-vtables says so,
+// and is quiet here).
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wweak-vtables"
+#endif
 class __attribute__((visibility("default"))) Category final : public std::error_category {
 public:
     constexpr Category() noexcept = default;
@@ -160,6 +197,9 @@ public:
         }
     }
 };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 } // namespace detail
 
@@ -169,11 +209,13 @@ public:
 // and the dynamic linker binds every shared object to the first copy
 // loaded.  A program's own copy takes part only when the program exports
 // its symbols (-rdynamic, CMake's ENABLE_EXPORTS), as programs that load
-// plugins do.
+// plugins do.  The object is made in place at the first call and never
+// destroyed: error codes stay usable in destructors that run at exit.
 __attribute__((visibility("default"))) inline const std::error_category &category() noexcept
 {
-    static const detail::Category instance;
-    return instance;
+    alignas(detail::Category) static unsigned char storage[sizeof(detail::Category)];
+    static const detail::Category *const instance = ::new (static_cast<void *>(storage)) detail::Category();
+    return *instance;
 }
 
 // The error code of e, in the "zolocale" category.
@@ -249,6 +291,11 @@ constexpr T *address_of(T &x) noexcept
 // class, such as std::less<> or a hand-written functor.
 template <class F>
 constexpr bool stateless = std::is_empty_v<F> && std::is_default_constructible_v<F>;
+
+} // namespace detail
+
+namespace detail {
+inline namespace ZOLOCALE_HPP_CALLS {
 
 // One C call that runs the caller's callables: the callable a
 // context-free callback is to reach, and the first exception that one of
@@ -354,6 +401,11 @@ int slot_compare(const void *a, const void *b, void *ctx) noexcept
                : 0;
 }
 
+} // namespace ZOLOCALE_HPP_CALLS
+} // namespace detail
+
+namespace detail {
+
 // Whether It is known to be contiguous without C++20's concept: pointers,
 // and the iterators of std::vector and std::basic_string (libstdc++ and
 // libc++ wrap a pointer for them; std::array's and std::basic_string_view's
@@ -363,6 +415,13 @@ struct known_contiguous : std::is_pointer<It> {};
 #if defined(__GLIBCXX__)
 template <class P, class C>
 struct known_contiguous<__gnu_cxx::__normal_iterator<P, C>> : std::is_pointer<P> {};
+#endif
+#if defined(ZOLOCALE_HPP_SAFE_ITERATOR)
+// The checked iterators of libstdc++'s debug mode (-D_GLIBCXX_DEBUG) wrap
+// the plain ones: a checked std::vector iterator is contiguous.
+template <class It, class Seq>
+struct known_contiguous<__gnu_debug::_Safe_iterator<It, Seq, std::random_access_iterator_tag>>
+    : known_contiguous<It> {};
 #endif
 #if defined(_LIBCPP_VERSION)
 template <class P>
@@ -440,7 +499,8 @@ public:
             return nullptr;
         // Pieces are `alignment`-aligned, so pad bytes reach any `align`.
         std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p);
-        return reinterpret_cast<void *>((at + (align - 1)) & ~(std::uintptr_t(align) - 1));
+        std::uintptr_t mask = align - 1;
+        return reinterpret_cast<void *>((at + mask) & ~mask);
     }
 
     // A T made from args in the arena (an aggregate is brace-initialised);
@@ -547,12 +607,19 @@ inline Arena::Scope Arena::scope() noexcept { return Scope(*this); }
 // Symbol tables
 // ---------------------------------------------------------------------------
 
+inline namespace ZOLOCALE_HPP_CALLS {
+
 // A typed symbol table of T entries in an arena, over the hs* calls.
 // Hash gives a std::uint32_t for a const T&, Eq says whether two are
 // equal; both are stateless types that do not throw (see rule 4).  A
 // lookup passes the probe first.  Entries are not copied or moved once
 // made: pointers to them stay valid as long as the arena holds them,
 // erased ones included.  One thread at a time per table.
+//
+// A const table hands out const entries only (const T&, const T*); its
+// lookups, iterations and listings are those of the table.  Changing the
+// fields that Hash or Eq read in an entry that is linked is the caller's
+// business: lookups then miss it, but erase() still unlinks it.
 //
 // The C table's payloads start at multiples of Arena::alignment (4 bytes
 // on 32-bit targets).  A T that needs no more is the payload itself; a
@@ -577,85 +644,114 @@ class SymbolTable {
         boxed ? box_head + (alignof(T) - Arena::alignment) + sizeof(T) : sizeof(T);
     static_assert(sizeof(T) <= INT32_MAX - box_head - alignof(T), "a payload's size is a 32-bit count");
 
+    // T, or const T for the const members.
+    template <bool Const>
+    using entry_t = std::conditional_t<Const, const T, T>;
+
 public:
-    // Iterates over the entries equal to a probe, newest first.
-    class iterator {
+    // Iterates over the entries equal to a probe, newest first; the const
+    // one gives const entries, and a mutable one converts to it.
+    template <bool Const>
+    class basic_iterator {
     public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = T;
         using difference_type = std::ptrdiff_t;
-        using pointer = T *;
-        using reference = T &;
+        using pointer = entry_t<Const> *;
+        using reference = entry_t<Const> &;
 
-        iterator() noexcept = default;
-        T &operator*() const noexcept { return *entry_of(isym_); }
-        T *operator->() const noexcept { return entry_of(isym_); }
-        iterator &operator++() noexcept
+        basic_iterator() noexcept = default;
+        template <bool C = Const, std::enable_if_t<C, int> = 0>
+        basic_iterator(const basic_iterator<false> &it) noexcept : tabp_(it.tabp_), isym_(it.isym_)
+        {
+        }
+        reference operator*() const noexcept { return *entry_of(isym_); }
+        pointer operator->() const noexcept { return entry_of(isym_); }
+        basic_iterator &operator++() noexcept
         {
             isym_ = hsNextSym(tabp_, isym_);
             return *this;
         }
-        iterator operator++(int) noexcept
+        basic_iterator operator++(int) noexcept
         {
-            iterator old = *this;
+            basic_iterator old = *this;
             ++*this;
             return old;
         }
-        friend bool operator==(const iterator &a, const iterator &b) noexcept { return a.isym_ == b.isym_; }
-        friend bool operator!=(const iterator &a, const iterator &b) noexcept { return a.isym_ != b.isym_; }
+        friend bool operator==(const basic_iterator &a, const basic_iterator &b) noexcept
+        {
+            return a.isym_ == b.isym_;
+        }
+        friend bool operator!=(const basic_iterator &a, const basic_iterator &b) noexcept
+        {
+            return a.isym_ != b.isym_;
+        }
 
     private:
         friend class SymbolTable;
-        iterator(SymTab *tabp, void *isym) noexcept : tabp_(tabp), isym_(isym) {}
+        friend class basic_iterator<true>;
+        basic_iterator(SymTab *tabp, void *isym) noexcept : tabp_(tabp), isym_(isym) {}
         SymTab *tabp_ = nullptr;
         void *isym_ = nullptr; // the payload; null at the end
     };
+    using iterator = basic_iterator<false>;
+    using const_iterator = basic_iterator<true>;
 
     // The entries equal to one probe, for a range-for.
-    struct range {
-        iterator first;
-        iterator begin() const noexcept { return first; }
-        iterator end() const noexcept { return iterator(); }
+    template <bool Const>
+    struct basic_range {
+        basic_iterator<Const> first;
+        basic_iterator<Const> begin() const noexcept { return first; }
+        basic_iterator<Const> end() const noexcept { return basic_iterator<Const>(); }
     };
+    using range = basic_range<false>;
+    using const_range = basic_range<true>;
 
     // Iterates over every linked entry in table order (chain by chain, the
     // newest of each chain first), as for_each visits them.  Unlinking the
     // entry it stands on ends its use; unlinking others is fine.
-    class table_iterator {
+    template <bool Const>
+    class basic_table_iterator {
     public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = T;
         using difference_type = std::ptrdiff_t;
-        using pointer = T *;
-        using reference = T &;
+        using pointer = entry_t<Const> *;
+        using reference = entry_t<Const> &;
 
-        table_iterator() noexcept = default;
-        T &operator*() const noexcept { return *entry_of(payload_of_link(link_)); }
-        T *operator->() const noexcept { return entry_of(payload_of_link(link_)); }
-        table_iterator &operator++() noexcept
+        basic_table_iterator() noexcept = default;
+        template <bool C = Const, std::enable_if_t<C, int> = 0>
+        basic_table_iterator(const basic_table_iterator<false> &it) noexcept
+            : tabp_(it.tabp_), link_(it.link_), chain_(it.chain_)
+        {
+        }
+        reference operator*() const noexcept { return *entry_of(payload_of_link(link_)); }
+        pointer operator->() const noexcept { return entry_of(payload_of_link(link_)); }
+        basic_table_iterator &operator++() noexcept
         {
             link_ = link_->next;
             settle();
             return *this;
         }
-        table_iterator operator++(int) noexcept
+        basic_table_iterator operator++(int) noexcept
         {
-            table_iterator old = *this;
+            basic_table_iterator old = *this;
             ++*this;
             return old;
         }
-        friend bool operator==(const table_iterator &a, const table_iterator &b) noexcept
+        friend bool operator==(const basic_table_iterator &a, const basic_table_iterator &b) noexcept
         {
             return a.link_ == b.link_;
         }
-        friend bool operator!=(const table_iterator &a, const table_iterator &b) noexcept
+        friend bool operator!=(const basic_table_iterator &a, const basic_table_iterator &b) noexcept
         {
             return a.link_ != b.link_;
         }
 
     private:
         friend class SymbolTable;
-        explicit table_iterator(SymTab *tabp) noexcept : tabp_(tabp), link_(tabp->bucket[0]) { settle(); }
+        friend class basic_table_iterator<true>;
+        explicit basic_table_iterator(SymTab *tabp) noexcept : tabp_(tabp), link_(tabp->bucket[0]) { settle(); }
         // Move on from an ended chain to the next one that holds a link.
         void settle() noexcept
         {
@@ -666,6 +762,8 @@ public:
         SymLink *link_ = nullptr; // null at the end
         std::int32_t chain_ = 0;
     };
+    using table_iterator = basic_table_iterator<false>;
+    using const_table_iterator = basic_table_iterator<true>;
 
     // An empty table of `buckets` chains (127 when 0 or less) in arena.
     // Check it with operator bool: false when the arena had no memory, and
@@ -676,21 +774,27 @@ public:
     }
 
     explicit operator bool() const noexcept { return tabp_ != nullptr; }
-    [[nodiscard]] SymTab *get() const noexcept { return tabp_; }
+    // The C table, for the hs* calls; a const table gives it const.
+    [[nodiscard]] SymTab *get() noexcept { return tabp_; }
+    [[nodiscard]] const SymTab *get() const noexcept { return tabp_; }
 
     // The number of entries now linked, and whether there is none.
     [[nodiscard]] std::size_t size() const noexcept { return static_cast<std::size_t>(tabp_->nSyms); }
     [[nodiscard]] bool empty() const noexcept { return tabp_->nSyms == 0; }
 
     // Every linked entry, in table order.
-    [[nodiscard]] table_iterator begin() const noexcept { return table_iterator(tabp_); }
-    [[nodiscard]] table_iterator end() const noexcept { return table_iterator(); }
+    [[nodiscard]] table_iterator begin() noexcept { return table_iterator(tabp_); }
+    [[nodiscard]] table_iterator end() noexcept { return table_iterator(); }
+    [[nodiscard]] const_table_iterator begin() const noexcept { return const_table_iterator(tabp_); }
+    [[nodiscard]] const_table_iterator end() const noexcept { return const_table_iterator(); }
+    [[nodiscard]] const_table_iterator cbegin() const noexcept { return begin(); }
+    [[nodiscard]] const_table_iterator cend() const noexcept { return end(); }
 
     // A new entry made from args (an aggregate is brace-initialised),
     // linked in front of any equal one, which it hides; null when the arena
-    // has no memory.
+    // has no memory.  The pointer is the only way to learn of that.
     template <class... Args>
-    T *emplace(Args &&...args) noexcept(detail::nothrow_make<T, Args...>())
+    [[nodiscard]] T *emplace(Args &&...args) noexcept(detail::nothrow_make<T, Args...>())
     {
         void *isym = hsNewSym(tabp_, static_cast<std::int32_t>(payload_size));
         if (isym == nullptr)
@@ -698,7 +802,8 @@ public:
         void *at = isym;
         if constexpr (boxed) {
             std::uintptr_t p = reinterpret_cast<std::uintptr_t>(isym) + box_head;
-            at = reinterpret_cast<void *>((p + (alignof(T) - 1)) & ~(std::uintptr_t(alignof(T)) - 1));
+            std::uintptr_t mask = std::uintptr_t{alignof(T)} - 1;
+            at = reinterpret_cast<void *>((p + mask) & ~mask);
             ::new (static_cast<char *>(at) - sizeof(void *)) void *(isym);
             ::new (isym) Box{static_cast<T *>(at)};
         }
@@ -712,41 +817,38 @@ public:
     // giving the hash of the entries equal to it, Eq(probe, entry)): a
     // std::string_view for entries keyed by a const char *, say.
     template <class K>
-    [[nodiscard]] T *find(const K &probe) const noexcept(noexcept(Hash{}(probe)) &&
-                                                         noexcept(Eq{}(probe, std::declval<const T &>())))
+    [[nodiscard]] T *find(const K &probe) noexcept(nothrow_probe<K>())
     {
-        static_assert(std::is_invocable_v<const Hash &, const K &> &&
-                          std::is_invocable_r_v<bool, const Eq &, const K &, const T &>,
-                      "a probe needs Hash(probe) and Eq(probe, entry)");
-        std::uint32_t chain = static_cast<std::uint32_t>(Hash{}(probe)) %
-                              static_cast<std::uint32_t>(tabp_->nBuckets);
-        for (SymLink *l = tabp_->bucket[chain]; l != nullptr; l = l->next) {
-            T *e = entry_of(payload_of_link(l));
-            if (Eq{}(probe, *e))
-                return e;
-        }
-        return nullptr;
+        return find_entry(probe);
     }
-    [[nodiscard]] T *find(const T &probe) const noexcept { return find<T>(probe); }
+    template <class K>
+    [[nodiscard]] const T *find(const K &probe) const noexcept(nothrow_probe<K>())
+    {
+        return find_entry(probe);
+    }
+    [[nodiscard]] T *find(const T &probe) noexcept { return find_entry(probe); }
+    [[nodiscard]] const T *find(const T &probe) const noexcept { return find_entry(probe); }
 
     // Whether an entry equal to probe is linked (probe as for find()).
     template <class K>
-    [[nodiscard]] bool contains(const K &probe) const noexcept(noexcept(find(probe)))
+    [[nodiscard]] bool contains(const K &probe) const noexcept(nothrow_probe<K>())
     {
-        return find(probe) != nullptr;
+        return find_entry(probe) != nullptr;
     }
 
     // Every entry equal to probe, newest first.
-    [[nodiscard]] range find_all(const T &probe) const noexcept
+    [[nodiscard]] range find_all(const T &probe) noexcept { return range{iterator(tabp_, first_of(probe))}; }
+    [[nodiscard]] const_range find_all(const T &probe) const noexcept
     {
-        T *first = find(probe);
-        return range{iterator(tabp_, first == nullptr ? nullptr : payload_of(first))};
+        return const_range{const_iterator(tabp_, first_of(probe))};
     }
 
     // Unlink an entry of this table; its memory stays in the arena.  False,
     // with nothing changed, for an entry that is not linked in this table
-    // (erased before, of another table, or null).
-    bool erase(T *entry) noexcept
+    // (erased before, of another table, or null).  The entry's links say
+    // whether it is linked, not its key: an entry whose key changed since
+    // it was made is still unlinked.
+    bool erase(const T *entry) noexcept
     {
         if (entry == nullptr || !linked(entry))
             return false;
@@ -763,41 +865,106 @@ public:
     }
 
     // Call f(T&) for every entry in table order (chain by chain, the
-    // newest of each chain first).  An exception from f ends the listing
-    // and is thrown again after it (rule 6).
+    // newest of each chain first); f(const T&) for a const table.  An
+    // exception from f ends the listing and is thrown again after it
+    // (rule 6).
+    template <class F>
+    void for_each(F &&f)
+    {
+        list_all<T>(f);
+    }
     template <class F>
     void for_each(F &&f) const
     {
-        using Fn = std::remove_reference_t<F>;
-        detail::CallState st;
-        st.fn = const_cast<void *>(static_cast<const void *>(detail::address_of(f)));
-        hsPtab(tabp_, &visit<Fn>, reinterpret_cast<std::uintptr_t>(&st), nullptr);
-        st.rethrow();
+        list_all<const T>(f);
     }
 
-    // Call f(T&) for every entry in ascending order by the predicate less
-    // (any callable), with the comparisons of the C sorted listing.  The
-    // listing's out-of-memory code, with no call of f, or empty.  An
-    // exception from less or f ends the listing (the listing frees its
-    // scratch array) and is thrown again after it (rule 6).
+    // Call f(T&) (f(const T&) for a const table) for every entry in
+    // ascending order by the predicate less (any callable, given const
+    // T&), with the comparisons of the C sorted listing.  The listing's
+    // out-of-memory code, with no call of f, or empty.  An exception from
+    // less or f ends the listing (the listing frees its scratch array) and
+    // is thrown again after it (rule 6).
+    template <class Less, class F>
+    [[nodiscard]] std::error_code for_each_sorted(Less less, F &&f)
+    {
+        return list_sorted<T>(less, f);
+    }
     template <class Less, class F>
     [[nodiscard]] std::error_code for_each_sorted(Less less, F &&f) const
     {
+        return list_sorted<const T>(less, f);
+    }
+
+private:
+    template <class K>
+    static constexpr bool nothrow_probe() noexcept
+    {
+        return noexcept(Hash{}(std::declval<const K &>())) &&
+               noexcept(Eq{}(std::declval<const K &>(), std::declval<const T &>()));
+    }
+
+    // The newest entry equal to probe, or null.
+    template <class K>
+    T *find_entry(const K &probe) const noexcept(nothrow_probe<K>())
+    {
+        static_assert(std::is_invocable_v<const Hash &, const K &> &&
+                          std::is_invocable_r_v<bool, const Eq &, const K &, const T &>,
+                      "a probe needs Hash(probe) and Eq(probe, entry)");
+        std::uint32_t chain = static_cast<std::uint32_t>(Hash{}(probe)) %
+                              static_cast<std::uint32_t>(tabp_->nBuckets);
+        for (SymLink *l = tabp_->bucket[chain]; l != nullptr; l = l->next) {
+            T *e = entry_of(payload_of_link(l));
+            if (Eq{}(probe, static_cast<const T &>(*e)))
+                return e;
+        }
+        return nullptr;
+    }
+    // The payload of the newest entry equal to probe, or null.
+    void *first_of(const T &probe) const noexcept
+    {
+        T *first = find_entry(probe);
+        return first == nullptr ? nullptr : payload_of(first);
+    }
+
+    // A visitor must take the entries as the table gives them.
+    template <class E, class Fn>
+    static constexpr void check_visitor() noexcept
+    {
+        static_assert(std::is_invocable_v<Fn &, E &>,
+                      "for_each and for_each_sorted call f(T&), and f(const T&) on a const table: "
+                      "a const table gives no mutable entry");
+    }
+
+    template <class E, class F>
+    void list_all(F &f) const
+    {
         using Fn = std::remove_reference_t<F>;
+        check_visitor<E, Fn>();
+        detail::CallState st;
+        st.fn = const_cast<void *>(static_cast<const void *>(detail::address_of(f)));
+        hsPtab(tabp_, &visit<E, Fn>, reinterpret_cast<std::uintptr_t>(&st), nullptr);
+        st.rethrow();
+    }
+
+    template <class E, class Less, class F>
+    std::error_code list_sorted(Less &less, F &f) const
+    {
+        using Fn = std::remove_reference_t<F>;
+        check_visitor<E, Fn>();
         detail::CallState st;
         st.fn = detail::address_of(less);
         VisitSorted<Fn> vs{&st, detail::address_of(f)};
         std::int32_t status;
         {
             detail::StateGuard guard(st);
-            status = hsPtab(tabp_, &visit_sorted<Fn>, reinterpret_cast<std::uintptr_t>(&vs),
+            status = hsPtab(tabp_, &visit_sorted<E, Fn>, reinterpret_cast<std::uintptr_t>(&vs),
                             &sorted_compare<Less>);
         }
         st.rethrow();
         return status_code(status);
     }
 
-private:
     // The entry of a payload (null stays null), and the payload of an entry.
     static T *entry_of(const void *isym) noexcept
     {
@@ -806,55 +973,83 @@ private:
         else
             return static_cast<T *>(const_cast<void *>(isym));
     }
-    static void *payload_of(T *entry) noexcept
+    static void *payload_of(const T *entry) noexcept
     {
-        if constexpr (boxed)
-            return *reinterpret_cast<void *const *>(reinterpret_cast<char *>(entry) - sizeof(void *));
-        else
-            return entry;
+        if constexpr (boxed) {
+            // The payload's address in front of the entry (see emplace).
+            void *isym;
+            std::memcpy(&isym, reinterpret_cast<const char *>(entry) - sizeof(void *), sizeof isym);
+            return isym;
+        } else {
+            return const_cast<T *>(entry);
+        }
     }
-    // The payload behind a link: it follows the link in the same piece.
+    // The payload behind a link: it follows the link in the same piece;
+    // and the link in front of a payload.
     static void *payload_of_link(SymLink *l) noexcept { return reinterpret_cast<char *>(l) + sizeof(SymLink); }
+    static SymLink *link_of_payload(void *isym) noexcept
+    {
+        return static_cast<SymLink *>(static_cast<void *>(static_cast<char *>(isym) - sizeof(SymLink)));
+    }
 
-    // Whether entry is linked in this table: its link is in its chain.
-    bool linked(T *entry) const noexcept
+    // Whether entry is linked in this table.  Its link says whether it is
+    // linked at all (the pointer its pprev names points back at it), and it
+    // is this table's when the link is in one of its chains: most often
+    // the chain of the entry's hash, but after a change of its key in any.
+    bool linked(const T *entry) const noexcept
     {
         void *isym = payload_of(entry);
-        std::uint32_t chain = hash_of(isym) % static_cast<std::uint32_t>(tabp_->nBuckets);
-        for (SymLink *l = tabp_->bucket[chain]; l != nullptr; l = l->next)
-            if (payload_of_link(l) == isym)
+        SymLink *l = link_of_payload(isym);
+        if (l->pprev == nullptr || *l->pprev != l)
+            return false; // never linked, or unlinked since
+        std::int32_t n = tabp_->nBuckets;
+        std::int32_t chain = static_cast<std::int32_t>(hash_of(isym) % static_cast<std::uint32_t>(n));
+        if (in_chain(chain, l))
+            return true;
+        for (std::int32_t i = 0; i < n; i++)
+            if (i != chain && in_chain(i, l))
+                return true;
+        return false;
+    }
+    bool in_chain(std::int32_t chain, const SymLink *link) const noexcept
+    {
+        for (const SymLink *l = tabp_->bucket[chain]; l != nullptr; l = l->next)
+            if (l == link)
                 return true;
         return false;
     }
 
     static std::uint32_t hash_of(const void *isym) noexcept
     {
-        return static_cast<std::uint32_t>(Hash{}(*entry_of(isym)));
+        return static_cast<std::uint32_t>(Hash{}(static_cast<const T &>(*entry_of(isym))));
     }
     static int compare(const void *a, const void *b) noexcept
     {
-        return Eq{}(*entry_of(a), *entry_of(b)) ? 0 : 1;
+        return Eq{}(static_cast<const T &>(*entry_of(a)), static_cast<const T &>(*entry_of(b))) ? 0 : 1;
     }
     template <class Less>
     static int sorted_compare(const void *a, const void *b) noexcept
     {
-        return detail::compare_result<Less>(*entry_of(a), *entry_of(b));
+        return detail::compare_result<Less>(static_cast<const T &>(*entry_of(a)),
+                                            static_cast<const T &>(*entry_of(b)));
     }
-    // f(entry), kept from unwinding into the C listing.
-    template <class Fn>
+    // f(entry) as an E& (T or const T), kept from unwinding into the C
+    // listing.
+    template <class E, class Fn>
     static void visit_one(detail::CallState *st, Fn &f, void *isym) noexcept
     {
-        auto call = [&f](T &e) noexcept(noexcept(f(e))) {
+        auto call = [&f](E &e) noexcept(noexcept(f(e))) {
             f(e);
             return 0;
         };
-        detail::guarded_call(st, 0, call, *entry_of(isym));
+        E &e = *entry_of(isym);
+        detail::guarded_call(st, 0, call, e);
     }
-    template <class Fn>
+    template <class E, class Fn>
     static int visit(void *isym, std::uintptr_t user) noexcept
     {
         auto *st = reinterpret_cast<detail::CallState *>(user);
-        visit_one(st, *static_cast<Fn *>(st->fn), isym);
+        visit_one<E>(st, *static_cast<Fn *>(st->fn), isym);
         return 0;
     }
     // A sorted listing's visitor beside its comparison's state.
@@ -863,16 +1058,18 @@ private:
         detail::CallState *st;
         Fn *f;
     };
-    template <class Fn>
+    template <class E, class Fn>
     static int visit_sorted(void *isym, std::uintptr_t user) noexcept
     {
         auto *vs = reinterpret_cast<VisitSorted<Fn> *>(user);
-        visit_one(vs->st, *vs->f, isym);
+        visit_one<E>(vs->st, *vs->f, isym);
         return 0;
     }
 
     SymTab *tabp_; // null when hsMakeTab failed
 };
+
+} // namespace ZOLOCALE_HPP_CALLS
 
 // ---------------------------------------------------------------------------
 // Sorts
@@ -897,31 +1094,48 @@ template <class R>
 struct has_data_size<R, std::void_t<decltype(std::data(std::declval<R &>())),
                                     decltype(std::size(std::declval<R &>()))>> : std::true_type {};
 
+inline namespace ZOLOCALE_HPP_CALLS {
+
 // The whole-range form of a sort: anything with data() and size(), such as
-// std::vector, std::array, std::span or an array.
+// std::vector, std::array, std::span or an array.  Any other range is
+// refused with the reason, not left to overload resolution ("no match").
 template <class Sort>
 struct RangeSort {
-    template <class R, class Less, std::enable_if_t<has_data_size<R>::value, int> = 0>
+    template <class R, class Less>
     void operator()(R &&r, Less less) const
     {
-        auto *first = std::data(r);
-        static_cast<const Sort &>(*this)(first, first + std::size(r), std::move(less));
+        static_assert(has_data_size<R>::value,
+                      "zo::sort and zo::sort_slots hand the C sort the address of the first element: "
+                      "a whole range to sort must be contiguous, with data() and size() (a std::vector, "
+                      "std::array, std::string, std::span or an array); a std::deque, a std::list or a "
+                      "std::set is none");
+        if constexpr (has_data_size<R>::value) {
+            auto *first = std::data(r);
+            static_cast<const Sort &>(*this)(first, first + std::size(r), std::move(less));
+        }
     }
 };
 
 // What both sorts need of a range: the C sorts get the first element's
 // address, so it must be contiguous, and its elements modifiable.
-template <class It>
-constexpr void check_sort_range() noexcept
+template <class It, class Last>
+constexpr bool check_sort_range() noexcept
 {
     using Ref = decltype(*std::declval<It &>());
+    static_assert(std::is_same_v<It, Last>,
+                  "zo::sort and zo::sort_slots take both ends of a range as the same iterator type "
+                  "(begin() with end(), cbegin() with cend())");
     static_assert(is_contiguous_iterator<It>::value,
                   "zo::sort and zo::sort_slots hand the C sort the address of the first element: "
                   "they need a contiguous range (a pointer, or an iterator of std::vector, "
                   "std::array, std::string, std::span); a std::deque, a std::list or a reverse "
                   "iterator is none");
-    static_assert(std::is_lvalue_reference_v<Ref> && !std::is_const_v<std::remove_reference_t<Ref>>,
-                  "zo::sort and zo::sort_slots need modifiable elements");
+    constexpr bool modifiable =
+        std::is_lvalue_reference_v<Ref> && !std::is_const_v<std::remove_reference_t<Ref>>;
+    static_assert(modifiable, "zo::sort and zo::sort_slots need modifiable elements");
+    // A refused range stops here: the message above, and no other error
+    // from the code that would sort it.
+    return std::is_same_v<It, Last> && is_contiguous_iterator<It>::value && modifiable;
 }
 
 // zo::sort: a function object, so that argument-dependent lookup never
@@ -934,24 +1148,26 @@ struct SortFn : RangeSort<SortFn> {
     // is_contiguous_iterator) of trivially copyable elements, exchanged
     // byte by byte; at most INT32_MAX of them.  Not stable; the
     // comparisons are the C call's.
-    template <class It, class Less>
-    void operator()(It first, It last, Less less) const
+    template <class It, class Last, class Less>
+    void operator()(It first, Last last, Less less) const
     {
-        check_sort_range<It>();
-        using T = std::remove_reference_t<decltype(*first)>;
-        static_assert(std::is_trivially_copyable_v<T>,
-                      "ssort exchanges elements byte by byte: they must be trivially copyable");
-        static_assert(sizeof(T) <= INT32_MAX, "an element's size is a 32-bit count");
-        std::int32_t n = sort_count(first, last);
-        if (n == 0)
-            return;
-        CallState st;
-        st.fn = address_of(less);
-        {
-            StateGuard guard(st);
-            ssort(address_of(*first), n, static_cast<std::int32_t>(sizeof(T)), &callback_compare<T, Less>);
+        if constexpr (check_sort_range<It, Last>()) {
+            using T = std::remove_reference_t<decltype(*first)>;
+            static_assert(std::is_trivially_copyable_v<T>,
+                          "ssort exchanges elements byte by byte: they must be trivially copyable");
+            static_assert(sizeof(T) <= INT32_MAX, "an element's size is a 32-bit count");
+            std::int32_t n = sort_count(first, last);
+            if (n == 0)
+                return;
+            CallState st;
+            st.fn = address_of(less);
+            {
+                StateGuard guard(st);
+                ssort(address_of(*first), n, static_cast<std::int32_t>(sizeof(T)),
+                      &callback_compare<T, Less>);
+            }
+            st.rethrow();
         }
-        st.rethrow();
     }
 };
 
@@ -962,28 +1178,33 @@ struct SortSlotsFn : RangeSort<SortSlotsFn> {
     // Sort a contiguous range of object pointers in place with assort, by
     // the predicate less (any callable, given the two pointers).  Only the
     // pointers move.  Not stable; the comparisons are the C call's.
-    template <class It, class Less>
-    void operator()(It first, It last, Less less) const
+    template <class It, class Last, class Less>
+    void operator()(It first, Last last, Less less) const
     {
-        check_sort_range<It>();
-        using P = std::remove_reference_t<decltype(*first)>;
-        static_assert(std::is_pointer_v<P> && std::is_object_v<std::remove_pointer_t<P>>,
-                      "assort sorts slots that hold object pointers");
-        std::int32_t n = sort_count(first, last);
-        if (n == 0)
-            return;
-        CallState st;
-        st.fn = address_of(less);
-        assort(address_of(*first), n, static_cast<std::int32_t>(sizeof(void *)), &slot_compare<P, Less>, &st);
-        st.rethrow();
+        if constexpr (check_sort_range<It, Last>()) {
+            using P = std::remove_reference_t<decltype(*first)>;
+            static_assert(std::is_pointer_v<P> && std::is_object_v<std::remove_pointer_t<P>>,
+                          "assort sorts slots that hold object pointers");
+            std::int32_t n = sort_count(first, last);
+            if (n == 0)
+                return;
+            CallState st;
+            st.fn = address_of(less);
+            assort(address_of(*first), n, static_cast<std::int32_t>(sizeof(void *)), &slot_compare<P, Less>,
+                   &st);
+            st.rethrow();
+        }
     }
 };
 
+} // namespace ZOLOCALE_HPP_CALLS
 } // namespace detail
 
+inline namespace ZOLOCALE_HPP_CALLS {
 // The sorts over ssort and assort: see detail::SortFn and SortSlotsFn.
 inline constexpr detail::SortFn sort{};
 inline constexpr detail::SortSlotsFn sort_slots{};
+} // namespace ZOLOCALE_HPP_CALLS
 
 // ---------------------------------------------------------------------------
 // The catalogue
@@ -1217,51 +1438,25 @@ tr_snprintf_n(char *buf, std::size_t size, const char *key, const char *plural, 
 
 namespace detail {
 
-// Whether a locale value is exactly the untranslated program's name.
-inline bool is_c_locale(std::string_view v) noexcept { return v == "C" || v == "POSIX"; }
-
-// Whether a locale value is a variant of it (C.UTF-8, POSIX@x): its
-// language part, up to the first of "_.@", is C or POSIX.
-inline bool names_c_locale(std::string_view v) noexcept
+// Try to load catalog for one element of the environment's locale list:
+// each name it expands to (zolocale/env.h: the modifier kept longest), in
+// turn, until one loads.  An element holding '/' is never tried, nor is a
+// name whose path would be cut short.  True when one loaded; else *last is
+// the error of the last attempt, if any.
+inline bool load_element(const char *catalog, std::string_view element, std::error_code *last,
+                         std::error_code *cause) noexcept
 {
-    return is_c_locale(v.substr(0, v.find_first_of("_.@")));
-}
-
-// The first of LC_ALL, LC_MESSAGES and LANG that is set and not empty.
-inline const char *locale_variable() noexcept
-{
-    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char *v = std::getenv(name);
-        if (v != nullptr && *v != '\0')
-            return v;
-    }
-    return nullptr;
-}
-
-// Try to load catalog for one locale value: as given, then without its
-// @modifier, its .codeset and its _TERRITORY in turn (each a prefix of the
-// value), until one loads.  A value holding '/' is never tried.  True when
-// one loaded; else *last is the error of the last attempt, if any.
-inline bool load_value(const char *catalog, std::string_view value, std::error_code *last,
-                       std::error_code *cause) noexcept
-{
-    if (value.find('/') != std::string_view::npos)
+    if (element.empty() || element.find('/') != std::string_view::npos)
         return false;
-    std::size_t prev = 0;
-    std::string_view cand = value;
-    for (char cut : {'\0', '@', '.', '_'}) {
-        if (cut != '\0')
-            cand = cand.substr(0, cand.find(cut));
-        if (cand.empty() || cand.size() == prev)
-            continue; // nothing left, or the same name as before
-        prev = cand.size();
-        char name[max_path + 1];
-        if (cand.size() > max_path) {
-            *last = std::make_error_code(std::errc::filename_too_long);
-            continue;
-        }
-        std::memcpy(name, cand.data(), cand.size());
-        name[cand.size()] = '\0';
+    if (element.size() > max_path) {
+        *last = std::make_error_code(std::errc::filename_too_long);
+        return false;
+    }
+    ZoEnvParts_ parts;
+    zo_env_parts_(&parts, element.data(), element.size());
+    char name[2 * max_path + 8];
+    for (int m = zo_env_next_(&parts, ZO_ENV_ALL_); m >= 0; m = zo_env_next_(&parts, m - 1)) {
+        zo_env_join_(&parts, m, name);
         *last = set_locale(catalog, name, cause);
         if (!*last)
             return true;
@@ -1271,16 +1466,16 @@ inline bool load_value(const char *catalog, std::string_view value, std::error_c
 
 } // namespace detail
 
-// Load catalog for the locale the user asked for, as gettext chooses it:
-// the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty is
-// the locale; "C", "POSIX" or none at all mean no catalogue (the current
-// one is unloaded, and the result is empty).  Otherwise each entry of the
-// colon-separated LANGUAGE list is tried in turn, then the locale itself,
-// each as given and then without its @modifier, .codeset and _TERRITORY
-// parts in that order (de_DE.UTF-8@euro, de_DE.UTF-8, de_DE, de), until
-// one loads.  A LANGUAGE entry of the C locale's family (C, POSIX,
-// C.UTF-8, ...) ends the search with no catalogue, and so does such a
-// locale after the LANGUAGE list.
+// Load catalog for the locale list the user asked for, as gettext chooses
+// it (zolocale/env.h, zolocale_env(3)): the first of LC_ALL, LC_MESSAGES
+// and LANG that is set and not empty is the locale; "C", "POSIX" or none
+// at all mean no catalogue (the current one is unloaded, and the result is
+// empty).  Otherwise the list is LANGUAGE when it is set and not empty,
+// else the locale; an element of the C locale's family (C, POSIX,
+// C.UTF-8, ...) ends it, with no catalogue when no file came before.  The
+// first file that an element expands to is loaded, and then the catalogue
+// becomes a chain along the whole list (switch_locale_from_environment),
+// each key taken from the first file that has it.
 // A value holding '/' is skipped whole: no file name is built from it.
 // When none loads, the result is the error of the last attempt
 // (errc::cannot_open when no attempt could be made) and the previous
@@ -1291,34 +1486,33 @@ inline bool load_value(const char *catalog, std::string_view value, std::error_c
 {
     if (cause != nullptr)
         cause->clear();
-    const char *value = detail::locale_variable();
-    if (value == nullptr || detail::is_c_locale(value)) {
+    if (catalog == nullptr)
+        return errc::bad_argument;
+    std::size_t len = 0;
+    int c_ends = 0;
+    const char *value = zo_env_list_(&len, &c_ends);
+    if (value == nullptr) {
         unload();
         return {};
     }
     std::error_code last = errc::cannot_open;
-    const char *language = std::getenv("LANGUAGE");
-    std::string_view list = language != nullptr ? language : "";
+    std::string_view list(value, len);
     while (!list.empty()) {
         std::size_t colon = list.find(':');
         std::string_view entry = list.substr(0, colon);
         list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
-        if (detail::names_c_locale(entry)) {
-            unload();
-            return {};
-        }
-        if (detail::load_value(catalog, entry, &last, cause))
-            return {};
+        if (detail::load_element(catalog, entry, &last, cause))
+            return status_code(ZO_STATUS_KIND(zo_switchlocale_from_environment()));
     }
-    if (detail::names_c_locale(value)) {
+    if (c_ends != 0) {
         unload();
         return {};
     }
-    if (detail::load_value(catalog, value, &last, cause))
-        return {};
     return last;
 }
 
 } // namespace zo
+
+#include <zolocale/catalog.hpp> // zo::Catalog, zo::switch_locale, zo::collect
 
 #endif // ZOLOCALE_HPP

@@ -17,4 +17,67 @@
 #define ZO_PRIVATE
 #endif
 
+/*
+** What one thread publishes to others: written by a release store after
+** everything it points at is complete, read by an acquire load before
+** anything it points at is read.  helgrind knows only of locks, not of
+** this order; a build with ZOLOCALE_HELGRIND (the option of that name)
+** tells it of each such load and store, so that it reports only real
+** races.  In every other build the annotations are nothing at all.
+*/
+#if defined(ZOLOCALE_HELGRIND) && defined(__has_include)
+#if __has_include(<valgrind/helgrind.h>)
+#include <valgrind/helgrind.h>
+/* The word itself is read and written atomically: never a race. */
+#define ZO_ATOMIC_WORD(p) ANNOTATE_BENIGN_RACE_SIZED(p, sizeof *(p), "atomic")
+#define ZO_HAPPENS_BEFORE(p)                                                   \
+    do {                                                                       \
+        ZO_ATOMIC_WORD(p);                                                     \
+        ANNOTATE_HAPPENS_BEFORE(p);                                            \
+    } while (0)
+#define ZO_HAPPENS_AFTER(p)                                                    \
+    do {                                                                       \
+        ZO_ATOMIC_WORD(p);                                                     \
+        ANNOTATE_HAPPENS_AFTER(p);                                             \
+    } while (0)
+#endif
+#endif
+#ifndef ZO_HAPPENS_BEFORE
+#define ZO_HAPPENS_BEFORE(p) ((void)0)
+#define ZO_HAPPENS_AFTER(p) ((void)0)
+#endif
+
+#ifdef __cplusplus
+template <class T>
+static inline T zo_load_acquire(T const *p)
+{
+    T v = __atomic_load_n(p, __ATOMIC_ACQUIRE);
+    ZO_HAPPENS_AFTER(p);
+    return v;
+}
+
+template <class T>
+static inline void zo_store_release(T *p, T v)
+{
+    ZO_HAPPENS_BEFORE(p);
+    __atomic_store_n(p, v, __ATOMIC_RELEASE);
+}
+
+/* Atomic, and ordering nothing else (annotated as the others are). */
+template <class T>
+static inline T zo_load_relaxed(T const *p)
+{
+    T v = __atomic_load_n(p, __ATOMIC_RELAXED);
+    ZO_HAPPENS_AFTER(p);
+    return v;
+}
+
+template <class T>
+static inline void zo_store_relaxed(T *p, T v)
+{
+    ZO_HAPPENS_BEFORE(p);
+    __atomic_store_n(p, v, __ATOMIC_RELAXED);
+}
+#endif
+
 #endif /* ZOLOCALE_PRIVATE_H */

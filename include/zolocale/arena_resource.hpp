@@ -32,7 +32,16 @@
 #include <new>
 
 namespace zo {
+// With or without exceptions, the resource fails differently (rule 2):
+// see ZOLOCALE_HPP_CALLS in zolocale.hpp.
+inline namespace ZOLOCALE_HPP_CALLS {
 
+// Its virtual functions are inline, so every unit that uses it has its
+// vtable (clang's -Wweak-vtables says so, and is quiet here).
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wweak-vtables"
+#endif
 class ArenaResource final : public std::pmr::memory_resource {
 public:
     // A resource over arena, with upstream for the pieces no block holds.
@@ -116,7 +125,9 @@ private:
     {
         if (!from_upstream(bytes, align))
             return; // the arena's: it returns with the arena
-        Large *l = reinterpret_cast<Large *>(static_cast<char *>(p) - sizeof(Large));
+        // The record made in front of the piece (allocate_large): aligned
+        // for Large, as the piece is.
+        Large *l = static_cast<Large *>(static_cast<void *>(static_cast<char *>(p) - sizeof(Large)));
         (l->prev != nullptr ? l->prev->next : large_) = l->next;
         if (l->next != nullptr)
             l->next->prev = l->prev;
@@ -132,7 +143,11 @@ private:
     std::pmr::memory_resource *upstream_;
     Large *large_ = nullptr; // the pieces from upstream still held, newest first
 };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
+} // namespace ZOLOCALE_HPP_CALLS
 } // namespace zo
 
 #endif // ZOLOCALE_ARENA_RESOURCE_HPP

@@ -326,7 +326,7 @@ struct Shape {
 ** need a search per argument and are left to check(); everything else that
 ** makes a text malformed sets ok to false, with the first culprit in bad.
 */
-constexpr Shape shape(std::string_view text) noexcept
+[[nodiscard]] constexpr Shape shape(std::string_view text) noexcept
 {
     Shape sh;
     bool seen_unnumbered = false;
@@ -347,7 +347,7 @@ constexpr Shape shape(std::string_view text) noexcept
             } else {
                 seen_unnumbered = true;
                 sh.args += (d.width_star ? 1u : 0u) + (d.prec_star ? 1u : 0u) +
-                           (d.type.kind != Kind::none ? 1 : 0);
+                           (d.type.kind != Kind::none ? 1u : 0u);
             }
         }
         if (sh.ok && (!good || (sh.numbered && seen_unnumbered))) {
@@ -363,7 +363,7 @@ constexpr Shape shape(std::string_view text) noexcept
 ** "%%" (so it takes arguments or prints errno's text).  Malformed
 ** directives are not conversions: "100%" has none.
 */
-constexpr bool has_directives(std::string_view text) noexcept
+[[nodiscard]] constexpr bool has_directives(std::string_view text) noexcept
 {
     for (std::size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', i)) {
         Directive d;
@@ -516,9 +516,10 @@ constexpr void examine(std::string_view key, std::string_view value, Mismatch &m
     }
     Args ka(key, ks.numbered), va(value, vs.numbered);
     std::size_t n = ks.args > vs.args ? ks.args : vs.args;
+    unsigned arg = 0; // i as m.arg holds it (no cast: on 32-bit targets it is the same type)
     for (std::size_t i = 1; i <= n && m.problem == Problem::none; i++) {
         Slot k = ka.next(), v = va.next();
-        m.arg = static_cast<unsigned>(i);
+        m.arg = ++arg;
         m.key_dir = k.dir;
         m.key_role = k.role;
         m.value_dir = v.dir;
@@ -548,7 +549,7 @@ constexpr void examine(std::string_view key, std::string_view value, Mismatch &m
 ** null, *why gets the first difference in argument order (malformed texts
 ** first); *why is left alone otherwise.
 */
-constexpr bool check(std::string_view key, std::string_view value, Mismatch *why) noexcept
+[[nodiscard]] constexpr bool check(std::string_view key, std::string_view value, Mismatch *why) noexcept
 {
     if (detail::same_unnumbered(key, value))
         return true;
@@ -562,7 +563,7 @@ constexpr bool check(std::string_view key, std::string_view value, Mismatch *why
 }
 
 // True when value can be used as a printf format with key's arguments.
-constexpr bool compatible(std::string_view key, std::string_view value) noexcept
+[[nodiscard]] constexpr bool compatible(std::string_view key, std::string_view value) noexcept
 {
     return check(key, value, nullptr);
 }
@@ -574,7 +575,7 @@ constexpr bool compatible(std::string_view key, std::string_view value) noexcept
 ** than "%%".  "100%", "50%% off" and the strftime format "%Y-%m-%d" are
 ** none; "%d%%" and "%2$s %1$s" are.
 */
-constexpr bool is_format(std::string_view text) noexcept
+[[nodiscard]] constexpr bool is_format(std::string_view text) noexcept
 {
     return has_directives(text) && check(text, text, nullptr);
 }

@@ -7,17 +7,22 @@
 ** own; zo_getsymbol(key) then returns the translation, or key itself.
 **
 ** Rules of the unit:
-**  1. There is one current catalogue for the process; all state lives in
-**     gbZOLocale, which applications may read but only these calls change.
+**  1. There is one default catalogue for the process, whose state lives in
+**     gbZOLocale, which applications may read but only these calls change;
+**     catalogues bound by name (zo_bindcatalog) live beside it.
 **  2. A pointer from zo_getsymbol stays valid until the next successful
-**     load or the next unload.  A failed load changes nothing.
+**     load or the next unload by zo_setlocale, or, when a switch or a
+**     binding replaced its catalogue, until zo_collect.  A failed load,
+**     switch or binding changes nothing.
 **  3. The catalogue directory defaults to "/usr/share/locale/".
-**  4. No locks.  Once the record is initialised, the four lookups
-**     (zo_getsymbol, zo_pgetsymbol, zo_ngetsymbol, zo_npgetsymbol),
-**     zo_getlocale and zo_getlocale_id may run in several threads at once
-**     (they only read); a load, an unload and zo_setlocale_env run only
-**     while no other call of this unit runs.
-**  5. A lookup returns a text of the catalogue or one of the pointers it
+**  4. No locks.  Once the record is initialised, the lookups (zo_getsymbol,
+**     zo_pgetsymbol, zo_ngetsymbol, zo_npgetsymbol and their zo_d...
+**     forms), zo_getlocale and zo_getlocale_id may run in several threads
+**     at once (they only read), and so may zo_switchlocale and
+**     zo_bindcatalog beside them (below); a load or an unload by
+**     zo_setlocale, zo_setlocale_env and changes of the default table run
+**     only while no other call of this unit runs.
+**  5. A lookup returns a text of a catalogue or one of the pointers it
 **     was given, never anything else.
 **
 ** The file format, one line at a time (lines longer than 2046 bytes are
@@ -67,6 +72,7 @@ extern "C" {
 #define ZO_EARG   (-5400001) /* a required text is null */
 #define ZO_EOPEN  (-5400002) /* the catalogue file cannot be opened or read */
 #define ZO_ENOMEM (-5400003) /* the table or an entry cannot be allocated */
+#define ZO_ECHARSET (-5400004) /* a .mo file's charset cannot be converted to UTF-8 */
 
 #define ZO_LOCALE_MAGIC 0x39584322u
 
@@ -136,6 +142,97 @@ ZO_API const char *zo_ngetsymbol(const char *key, const char *key_plural, unsign
 */
 ZO_API const char *zo_npgetsymbol(const char *context, const char *key, const char *key_plural,
                                   unsigned long n) ZO_FORMAT_ARG(2) ZO_FORMAT_ARG(3);
+
+/*
+** Catalogues by name, locale lists and switches.
+**
+** Besides the default catalogue of zo_setlocale, a program may bind
+** catalogues by name, one for each library that ships its own texts, and
+** look keys up in them with the zo_d... calls.  Every catalogue is loaded
+** along the current locale list: for each name of the list, expanded as a
+** locale name (de_AT.UTF-8@euro, de_AT.utf8@euro, de_AT@euro, de.UTF-8@euro,
+** de.utf8@euro, de@euro, de_AT.UTF-8, de_AT.utf8, de_AT, de.UTF-8, de.utf8,
+** de: the modifier kept longest), every file <dir>/<name>.<locale> that
+** exists joins the catalogue's chain, each once; a lookup takes the entry of
+** the first file in the chain that has the key, and a plural entry's form is
+** chosen by the rule of the file it came from.
+**
+** Threads: while zo_switchlocale or zo_bindcatalog runs in one thread, the
+** lookups may run in any other thread; each returns a text of the
+** catalogues before the call or of those after it, never of a mix, and
+** takes no lock.  The texts of the catalogues a call replaced stay valid
+** until zo_collect, which the program calls when no thread still uses a
+** text obtained before the last switch.  zo_bindcatalog, zo_switchlocale,
+** zo_collect, zo_setlocale and zo_setlocale_env run one at a time, and
+** zo_setlocale, zo_setlocale_env and changes of a catalogue table only
+** while no lookup runs.
+*/
+
+/*
+** A failed zo_switchlocale or zo_bindcatalog names the catalogue and the
+** file that failed in its status: ZO_STATUS_KIND gives ZO_EOPEN or
+** ZO_ENOMEM, ZO_STATUS_CATALOG the catalogue (0: the default one; k: the
+** k-th catalogue bound, in the order of their first binding), and
+** ZO_STATUS_FILE the position of the file's locale in the expanded list
+** (0 for the first, at most 998; -1 when no file is concerned).  Every
+** other status is its own kind, with catalogue and file -1.  Catalogues
+** after the 2000th are reported as the 2000th.
+*/
+#define ZO_STATUS_IS_NAMED_(s) ((s) <= -5400010 && (s) >= -25409999)
+#define ZO_STATUS_REST_(s) (-((s) + 5400000))
+#define ZO_STATUS_KIND(s) \
+    (ZO_STATUS_IS_NAMED_(s) ? -5400000 - ZO_STATUS_REST_(s) % 10 : (s))
+#define ZO_STATUS_FILE(s) \
+    (ZO_STATUS_IS_NAMED_(s) ? ZO_STATUS_REST_(s) / 10 % 1000 - 1 : -1)
+#define ZO_STATUS_CATALOG(s) \
+    (ZO_STATUS_IS_NAMED_(s) ? ZO_STATUS_REST_(s) / 10000 : -1)
+
+/*
+** Bind the catalogue `name` to the directory `dir` (NULL: the catalogue
+** directory of zo_setlocale_env at each load, the default until it is
+** set), and load it along the current locale list when one is set: 0, or
+** ZO_EARG (a NULL name, an empty one or one holding '/', a directory of
+** 4096 bytes or more), ZO_EOPEN, ZO_ENOMEM as the status of a switch.  A
+** name bound again takes the new directory and is loaded again.  On
+** failure nothing changes.
+*/
+ZO_API int32_t zo_bindcatalog(const char *name, const char *dir);
+
+/*
+** The lookups of the catalogue `name`: zo_getsymbol, zo_pgetsymbol,
+** zo_ngetsymbol and zo_npgetsymbol of that catalogue, with their results
+** and fallbacks.  A NULL name is the default catalogue; a name never bound
+** gives the fallback.
+*/
+ZO_API const char *zo_dgetsymbol(const char *name, const char *key) ZO_FORMAT_ARG(2);
+ZO_API const char *zo_dpgetsymbol(const char *name, const char *context, const char *key)
+    ZO_FORMAT_ARG(3);
+ZO_API const char *zo_dngetsymbol(const char *name, const char *key, const char *key_plural,
+                                  unsigned long n) ZO_FORMAT_ARG(2) ZO_FORMAT_ARG(3);
+ZO_API const char *zo_dnpgetsymbol(const char *name, const char *context, const char *key,
+                                   const char *key_plural, unsigned long n)
+    ZO_FORMAT_ARG(3) ZO_FORMAT_ARG(4);
+
+/*
+** Make `locales`, a list in the syntax of LANGUAGE ("pt_BR:pt:de"), the
+** current locale list, and load every bound catalogue along it, and the
+** default catalogue too when zo_setlocale has loaded one (the same
+** catalogue name).  Empty elements and elements holding '/' are skipped; an
+** element "C" or "POSIX" ends the list.  All or nothing: 0, or the status
+** of the first file that failed (ZO_STATUS_KIND and the others above), and
+** then nothing has changed.  A catalogue without any file of the list
+** gives every key's fallback.  ZO_EARG for NULL; zolocale/env.h chooses a
+** list from the environment.  The default catalogue's first file becomes
+** gbZOLocale's table, its locale gbZOLocale's name and number.
+*/
+ZO_API int32_t zo_switchlocale(const char *locales);
+
+/*
+** Release every catalogue that a switch or a binding has replaced since
+** the last call, and the texts in them.  Call it when no
+** thread still uses a text obtained before the last switch.
+*/
+ZO_API void zo_collect(void);
 
 /* The catalogue table's functions: hash_pjw and strcmp of the keys. */
 ZO_API uint32_t keyhash(const void *entry);

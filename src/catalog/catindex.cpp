@@ -23,8 +23,6 @@
 #include "zolocale/hash.h"
 #include "zolocale/locale.h"
 
-ZoIndex zo_catindex; /* all zero bytes: no index until a load builds one */
-
 /* One word of up to 8 key bytes, read without alignment. */
 static inline uint64_t load64(const unsigned char *p)
 {
@@ -372,10 +370,10 @@ extern "C" const MsgEntry *zo_index_find_ctx(const ZoIndex *ix, const char *cont
     }
 }
 
-extern "C" void zo_index_install(const SymTab *tabp)
+extern "C" void zo_index_install(ZoIndex *ix, const SymTab *tabp)
 {
     if (tabp->nSyms >= ZO_INDEX_MIN_ENTRIES)
-        (void)build(&zo_catindex, tabp, true); /* without it, the chains answer */
+        (void)build(ix, tabp, true); /* without it, the chains answer */
     else
-        zo_index_release(&zo_catindex);
+        zo_index_release(ix);
 }

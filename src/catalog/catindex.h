@@ -13,7 +13,7 @@
 **     the only user of malloc and free.  Without a mapping there is no
 **     index, and the chains answer.
 **  3. Lookups only read it; builds, installs and releases run one at a
-**     time, as loads do.
+**     time, as loads do.  Each catalogue value (catalog.h) holds its own.
 **  4. Hidden; it reads tables through the public record only, so the tests
 **     can build it on tables of their own.
 */
@@ -44,13 +44,6 @@ struct ZoIndex {
 };
 
 /*
-** The current catalogue's index, in zero-filled static storage (no index
-** until a load builds one).  Written only by loads and unloads; lookups
-** only read it.
-*/
-ZO_PRIVATE extern ZoIndex zo_catindex;
-
-/*
 ** Catalogues with fewer entries are left to the chains: below about 800
 ** entries (chains of 4 links on average) a walk is as fast as hashing the
 ** whole key, and the index would cost memory for nothing.  A build may set
@@ -79,8 +72,8 @@ ZO_PRIVATE uint32_t zo_index_hash(const char *key, size_t n);
 ** bytes), without joining them.
 */
 ZO_PRIVATE uint32_t zo_index_hash_ctx(const char *context,
-                                                                 size_t clen, const char *key,
-                                                                 size_t klen);
+                                      size_t clen, const char *key,
+                                      size_t klen);
 
 /*
 ** Build into *ix an index of the catalogue table tabp (its entries are
@@ -94,21 +87,20 @@ ZO_PRIVATE int zo_index_build(ZoIndex *ix, const SymTab *tabp);
 ZO_PRIVATE void zo_index_release(ZoIndex *ix);
 
 /* The entry of key in the index *ix, which holds one; null when none. */
-ZO_PRIVATE const MsgEntry *zo_index_find(const ZoIndex *ix,
-                                                                   const char *key);
+ZO_PRIVATE const MsgEntry *zo_index_find(const ZoIndex *ix, const char *key);
 
 /* The entry of "context\x04key" in *ix, which holds an index; null when none. */
 ZO_PRIVATE const MsgEntry *
 zo_index_find_ctx(const ZoIndex *ix, const char *context, const char *key);
 
 /*
-** Replace the current catalogue's index with one for tabp, the table just
-** installed; small tables and a failed allocation get none.  Every entry
-** of tabp must be one the loader carved (zo_read_catalog), its value right
-** behind its key's NUL: the key lengths are taken from that.  The caller
-** then watches zo_catindex.table (tabp, or null when there is no index).
+** Make *ix (all zero, or an index whose memory may be reused) the index of
+** tabp, a table just loaded; small tables and a failed allocation get
+** none, and *ix then holds nothing.  Every entry of tabp must be one the
+** loader carved (zo_load_table), its value right behind its key's NUL:
+** the key lengths are taken from that.
 */
-ZO_PRIVATE void zo_index_install(const SymTab *tabp);
+ZO_PRIVATE void zo_index_install(ZoIndex *ix, const SymTab *tabp);
 }
 
 #endif /* ZOLOCALE_CATINDEX_H */

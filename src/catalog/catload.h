@@ -1,13 +1,15 @@
 /* SPDX-License-Identifier: MIT */
 /*
-** The catalogue loader: a catalogue file read into a table.
+** The catalogue loader (catload.cpp): a catalogue file parsed into a
+** table, from what the reader (catread.h) cuts.
 **
 ** Rules of the unit:
 **  1. The table is the one hsMakeTab, hsNewSym and hsAddSym would build
 **     from the file read piece by piece (catparse/catparse.h): the same
 **     arena blocks, the same pieces at the same places, the same chains.
 **  2. A load has the table's arena to itself, and loads run one at a time.
-**  3. Hidden: nothing here is part of the library's interface.
+**  3. It knows nothing of where the table goes: the catalogue value
+**     (catalog.h) owns it once it is loaded.
 */
 #ifndef ZOLOCALE_CATLOAD_H
 #define ZOLOCALE_CATLOAD_H
@@ -26,43 +28,12 @@
 
 /*
 ** Read the catalogue file open on fd to its end into the empty catalogue
-** table tabp, whose arena the load has to itself.  0 at the end of the
-** file; ZO_ENOMEM when an entry cannot be had; ZO_EOPEN on a read error.
+** table tabp, whose arena the load has to itself; *rule gets the plural
+** rule the file gives (length 0: n != 1, for plain files and files without
+** a rule or with a malformed one).  0 at the end of the file; ZO_ENOMEM
+** when an entry cannot be had; ZO_EOPEN on a read error.
 */
-ZO_PRIVATE int32_t zo_read_catalog(int fd, SymTab *tabp);
-
-/*
-** The current catalogue's plural rule, in zero-filled static storage (the
-** rule n != 1 until a load installs another).  Written only by loads and
-** unloads; lookups only read it.
-*/
-ZO_PRIVATE extern ZoPlural zo_catrule;
-
-/*
-** The current rule's form for each count below ZO_FORM_TABLE, filled when
-** the rule is installed (only for a rule with code: the n != 1 rule needs
-** none), so that the usual small counts cost one read, not an evaluation.
-*/
-#define ZO_FORM_TABLE 256u
-ZO_PRIVATE extern uint8_t zo_catforms[ZO_FORM_TABLE];
-
-/* The current rule's form index for the count n (zo_catrule, zo_catforms). */
-static inline unsigned long zo_rule_form(unsigned long n)
-{
-    if (zo_catrule.length == 0)
-        return n != 1;
-    return n < ZO_FORM_TABLE ? zo_catforms[n] : zo_plural_eval(&zo_catrule, n);
-}
-
-/*
-** After a successful zo_read_catalog: make the rule the file gave (n != 1
-** when none) the current one.  zo_read_catalog itself never touches
-** zo_catrule, so a failed load keeps the previous rule.
-*/
-ZO_PRIVATE void zo_rule_install(void);
-
-/* Back to the rule n != 1 (an unload). */
-ZO_PRIVATE void zo_rule_reset(void);
+ZO_PRIVATE int32_t zo_load_table(int fd, SymTab *tabp, ZoPlural *rule);
 
 /*
 ** A plural entry of a declared file holds its forms NUL-separated in its

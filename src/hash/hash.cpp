@@ -32,8 +32,8 @@ static inline void *payload_of(SymLink *lp)
 /* A change to tabp: if it is the watched table, it is watched no more. */
 static inline void changed(const SymTab *tabp)
 {
-    if (tabp == hs_watched)
-        hs_watched = nullptr;
+    if (hs_watching(tabp))
+        hs_watch(nullptr);
 }
 
 /* The chain heads, allocated to nBuckets entries with the header. */

@@ -93,19 +93,22 @@ static inline uint32_t hash_pjw_n(const char *s, size_t n)
 ** The watched table: the one table whose changes somebody wants to know
 ** of.  hs_watch registers tabp (null: none), replacing any other; hsAddSym,
 ** hsDelSym and a hsMakeTab at its address forget it.  Written only by those
-** calls, read by hs_watching.
+** calls, read by hs_watching.  Atomic (relaxed: it orders nothing else):
+** a switch of the catalogue watches its new table while lookups in other
+** threads ask about the old one, which is then no longer watched and is
+** searched along its chains.
 */
 ZO_PRIVATE extern const SymTab *hs_watched;
 
 static inline void hs_watch(const SymTab *tabp)
 {
-    hs_watched = tabp;
+    zo_store_relaxed(&hs_watched, tabp);
 }
 
 /* Whether tabp (not null) is watched, and unchanged since hs_watch. */
 static inline bool hs_watching(const SymTab *tabp)
 {
-    return tabp == hs_watched;
+    return tabp == zo_load_relaxed(&hs_watched);
 }
 
 #endif /* ZOLOCALE_HASH_INTERNAL_H */

@@ -105,11 +105,17 @@ int main(void)
             {NULL, "fr_FR", "es_ES.UTF-8", "de", "fr_FR", 0},
             {NULL, "", "fr_FR", "de", "fr_FR", 0},
             {NULL, NULL, "", "de", "de", 0},
-            /* LANGUAGE entries come first, in turn; an empty list is no list. */
+            /* LANGUAGE entries in turn; an empty list is no list.  A list
+            ** replaces the locale, as gettext's does: LANGUAGE=it with
+            ** LANG=de_AT finds no file (and keeps the previous one). */
             {"it:fr_FR:de", NULL, NULL, "de", "fr_FR", 0},
-            {"::it", NULL, NULL, "de_AT", "de", 0},
-            {"it:", NULL, NULL, "de_AT", "de", 0},
+            {"::it", NULL, NULL, "de_AT", "prev", ZO_EOPEN},
+            {"it:", NULL, NULL, "de_AT", "prev", ZO_EOPEN},
+            {"it:de_AT", NULL, NULL, "fr_FR", "de", 0},
             {"", NULL, NULL, "de", "de", 0},
+            /* Each name expands with its modifier kept longest. */
+            {NULL, NULL, NULL, "sr_RS.UTF-8@latin", "sr@latin", 0},
+            {"it_IT@euro", NULL, NULL, "fr_FR", "it@euro", 0},
             /* C and POSIX: no catalogue (the previous one is unloaded). */
             {NULL, NULL, NULL, "C", "Which", 0},
             {NULL, "POSIX", NULL, "de", "Which", 0},
@@ -120,7 +126,7 @@ int main(void)
             {"it:C.UTF-8:fr_FR", NULL, NULL, "de", "Which", 0},
             /* A variant of C is not C itself: LANGUAGE counts, then no catalogue. */
             {"fr_FR", NULL, NULL, "C.UTF-8", "fr_FR", 0},
-            {"it", NULL, NULL, "C.UTF-8", "Which", 0},
+            {"it", NULL, NULL, "C.UTF-8", "prev", ZO_EOPEN},
             {NULL, NULL, NULL, "POSIX@x", "Which", 0},
             {NULL, NULL, NULL, "Ca_ES", "prev", ZO_EOPEN}, /* not C */
             /* Nothing loads: the last attempt's status, the previous catalogue kept. */
@@ -134,10 +140,10 @@ int main(void)
             /* A path of 255 bytes is opened; one byte more is not cut to it. */
             {NULL, NULL, NULL, fits, "fits", 0},
             {NULL, NULL, NULL, cut, "prev", ZO_EOPEN},
-            {cut, NULL, NULL, "de", "de", 0},
+            {cut, NULL, NULL, "de", "prev", ZO_EOPEN},
         };
         static const char *const names[] = {"de", "fr_FR", "es_ES.UTF-8", "pt_BR.UTF-8@x",
-                                            "prev"};
+                                            "prev", "sr", "sr@latin", "it@euro"};
         static const char *const vars[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
         for (i = 0; i < sizeof names / sizeof names[0]; i++)
             if (write_catalogue(names[i], names[i]) != 0) {

@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-# cmake -DCXX=compiler -DSOURCE=compile_check.cpp -DINCLUDE=dir "-DFLAGS=..." -P compile_check.cmake
+# cmake -DCXX=compiler -DSOURCE=compile_check.cpp -DINCLUDE=dir "-DFLAGS=..." [-DCASES=...]
+#       -P compile_check.cmake
 #
 # Compiles compile_check.cpp once per case with every warning an error
 # (-fsyntax-only: nothing is linked or run, so cross compilers work too)
@@ -18,9 +19,21 @@ set(cases
   "9|format"
   "10|format"
   "11|format"
+  "13|a whole range to sort must be contiguous"
+  "14|a whole range to sort must be contiguous"
+  "15|invalid conversion|cannot initialize"
+  "16|discards qualifiers|drops 'const' qualifier"
+  "17|a const table gives no mutable entry"
+  "18|nodiscard"
+  "19|nodiscard"
+  "20|the same iterator type"
+  "21|modifiable elements"
   "12|nodiscard")
-if(CXX MATCHES "clang")
-  list(APPEND cases "13|the key reads an argument that the plural does not pass") # diagnose_if: clang's
+# Another source gives its own list: CASES, "N|reason" items as above.
+if(DEFINED CASES)
+  set(cases ${CASES})
+elseif(CXX MATCHES "clang")
+  list(APPEND cases "22|the key reads an argument that the plural does not pass") # diagnose_if: clang's
 endif()
 separate_arguments(flags UNIX_COMMAND "${FLAGS}")
 set(base ${CXX} -fsyntax-only -Wall -Wextra -Wformat=2 -Werror ${flags} -I${INCLUDE} ${SOURCE})

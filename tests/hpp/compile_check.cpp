@@ -3,11 +3,25 @@
 // (compile_check.cmake compiles each and checks the compiler's verdict and
 // message); CASE ok must compile cleanly with every warning an error.
 #include <cstdio>
+#include <cstring>
 #include <deque>
+#include <list>
 #include <string>
 #include <vector>
 
 #include "zolocale.hpp"
+
+struct Entry {
+    const char *name;
+    int value;
+};
+struct EntryHash {
+    std::uint32_t operator()(const Entry &e) const noexcept { return hash_pjw(e.name); }
+};
+struct EntryEq {
+    bool operator()(const Entry &a, const Entry &b) const noexcept { return std::strcmp(a.name, b.name) == 0; }
+};
+using Table = zo::SymbolTable<Entry, EntryHash, EntryEq>;
 
 #if CASE == 0 // ok: what the others get wrong, done right
 int main()
@@ -31,6 +45,16 @@ int main()
     std::printf(zo::tr_format_ctx("Menu", "%s\n"), zo::tr_ctx("Menu", "Open"));
     char buf[32];
     if (zo::tr_snprintf_n(buf, sizeof buf, "one file", "%lu files", n, n) < 0)
+        return 1;
+    zo::sort(v, [](int a, int b) { return a < b; }); // a whole contiguous range
+    Table table(arena);
+    Entry *e = table.emplace(Entry{"one", 1});
+    const Table &view = table;
+    const Entry *c = view.find(Entry{"one", 0});
+    for (const Entry &x : view)
+        c = &x;
+    view.for_each([&c](const Entry &x) { c = &x; });
+    if (e != c || !zo::format::compatible("%d", "%i"))
         return 1;
     return v[0];
 }
@@ -79,7 +103,63 @@ int main()
 }
 #elif CASE == 12 // a plural look-up dropped
 int main() { zo::tr_n("one file", "%lu files", 2); }
-#elif CASE == 13 // (clang) a key that the plural's arguments would misread
+#elif CASE == 13 // a whole range that is not contiguous: the reason, not "no match"
+int main()
+{
+    std::deque<int> d{2, 1};
+    zo::sort(d, [](int a, int b) { return a < b; });
+}
+#elif CASE == 14
+int main()
+{
+    std::list<int *> l;
+    zo::sort_slots(l, [](const int *a, const int *b) { return *a < *b; });
+}
+#elif CASE == 20 // the ends of a range of two iterator types
+int main()
+{
+    std::vector<int> v{2, 1};
+    zo::sort(v.begin(), v.cend(), [](int a, int b) { return a < b; });
+}
+#elif CASE == 21 // elements that cannot be exchanged
+int main()
+{
+    const std::vector<int> v{2, 1};
+    zo::sort(v, [](int a, int b) { return a < b; });
+}
+#elif CASE == 15 // a const table gives no mutable entry
+int main()
+{
+    zo::Arena arena;
+    const Table table(arena);
+    Entry *e = table.find(Entry{"one", 0});
+    return e != nullptr;
+}
+#elif CASE == 16
+int main()
+{
+    zo::Arena arena;
+    const Table table(arena);
+    for (Entry &e : table)
+        e.value = 0;
+}
+#elif CASE == 17
+int main()
+{
+    zo::Arena arena;
+    const Table table(arena);
+    table.for_each([](Entry &e) { e.value = 0; });
+}
+#elif CASE == 18 // an entry dropped: its null is the only sign of no memory
+int main()
+{
+    zo::Arena arena;
+    Table table(arena);
+    table.emplace(Entry{"one", 1});
+}
+#elif CASE == 19 // a check dropped
+int main() { zo::format::compatible("%d", "%s"); }
+#elif CASE == 22 // (clang) a key that the plural's arguments would misread
 int main()
 {
     char buf[32];

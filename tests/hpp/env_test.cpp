@@ -65,10 +65,16 @@ TEST(HppEnvironment, ChoosesTheCatalogueTheWayGettextDoes)
         {nullptr, "fr_FR", "es_ES.UTF-8", "de", "fr_FR", {}},
         {nullptr, "", "fr_FR", "de", "fr_FR", {}},
         {nullptr, nullptr, "", "de", "de", {}},
-        // LANGUAGE entries come first, in turn; an empty list is no list.
+        // LANGUAGE entries in turn; an empty list is no list.  A list
+        // replaces the locale, as gettext's does: LANGUAGE=it with
+        // LANG=de_AT finds no file (and keeps the previous one).
         {"it:fr_FR:de", nullptr, nullptr, "de", "fr_FR", {}},
-        {"::it", nullptr, nullptr, "de_AT", "de", {}},
+        {"::it", nullptr, nullptr, "de_AT", "prev", zo::errc::cannot_open},
+        {"it:de_AT", nullptr, nullptr, "fr_FR", "de", {}},
         {"", nullptr, nullptr, "de", "de", {}},
+        // Each name expands with its modifier kept longest.
+        {nullptr, nullptr, nullptr, "sr_RS.UTF-8@latin", "sr@latin", {}},
+        {"it_IT@euro", nullptr, nullptr, "fr_FR", "it@euro", {}},
         // C and POSIX: no catalogue (the previous one is unloaded).
         {nullptr, nullptr, nullptr, "C", "Which", {}},
         {nullptr, "POSIX", nullptr, "de", "Which", {}},
@@ -79,12 +85,13 @@ TEST(HppEnvironment, ChoosesTheCatalogueTheWayGettextDoes)
         {"it:C.UTF-8:fr_FR", nullptr, nullptr, "de", "Which", {}},
         // A variant of C is not C itself: LANGUAGE counts, then no catalogue.
         {"fr_FR", nullptr, nullptr, "C.UTF-8", "fr_FR", {}},
-        {"it", nullptr, nullptr, "C.UTF-8", "Which", {}},
+        {"it", nullptr, nullptr, "C.UTF-8", "prev", zo::errc::cannot_open},
         {nullptr, nullptr, nullptr, "POSIX@x", "Which", {}},
         {nullptr, nullptr, nullptr, "Ca_ES", "prev", zo::errc::cannot_open}, // not C
         // Nothing loads: the last attempt's error, the previous catalogue kept.
         {nullptr, nullptr, nullptr, "it_IT", "prev", zo::errc::cannot_open},
-        {"it", nullptr, nullptr, too_long.c_str(), "prev",
+        {"it", nullptr, nullptr, too_long.c_str(), "prev", zo::errc::cannot_open},
+        {too_long.c_str(), nullptr, nullptr, "de", "prev",
          std::make_error_code(std::errc::filename_too_long)},
         // A value holding '/' is never tried, not even cut short.
         {nullptr, nullptr, nullptr, "de_x/y", "prev", zo::errc::cannot_open},
@@ -93,7 +100,8 @@ TEST(HppEnvironment, ChoosesTheCatalogueTheWayGettextDoes)
         {nullptr, "fr/FR", nullptr, "de", "prev", zo::errc::cannot_open},
     };
     CatalogDir dir;
-    for (const char *name : {"de", "fr_FR", "es_ES.UTF-8", "pt_BR.UTF-8@x"})
+    for (const char *name : {"de", "fr_FR", "es_ES.UTF-8", "pt_BR.UTF-8@x", "sr", "sr@latin",
+                             "it@euro"})
         dir.write("app", name, std::string("Which=") + name + "\n");
     dir.write("app", "prev", "Which=prev\n");
     // Files a value with '/' would reach if it were used.

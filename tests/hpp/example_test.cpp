@@ -39,7 +39,7 @@ TEST(HppExample, BehavesAsItsCommentsSay)
         std::pmr::vector<int> v(&res); v.push_back(*n);   // the vector's memory is the arena's
         EXPECT_EQ(arena.max_free(), before - zo::Arena::alignment);
         zo::SymbolTable<Entry, EntryHash, EntryEq> table(arena, 127);
-        table.emplace(Entry{"one", 1});
+        ASSERT_NE(table.emplace(Entry{"one", 1}), nullptr); // if (... == nullptr) { /* no memory */ }
         const Entry *e = table.find(Entry{"one", 0});      // null when absent
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->value, 1);

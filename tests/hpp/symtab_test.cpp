@@ -82,7 +82,7 @@ TYPED_TEST(HppSymbolTable, DuplicatesHideOlderEntriesUntilErased)
     EXPECT_EQ(table.size(), 0u);
     EXPECT_EQ(table.find(Word{"a", 0}), nullptr);
     Word *a1 = table.emplace(Word{"a", 1});
-    table.emplace("b", 1); // an aggregate from its members
+    ASSERT_NE(table.emplace("b", 1), nullptr); // an aggregate from its members
     Word *a2 = table.emplace(Word{"a", 2});
     Word *a3 = table.emplace(Word{"a", 3});
     ASSERT_TRUE(a1 && a2 && a3);
@@ -103,6 +103,97 @@ TYPED_TEST(HppSymbolTable, DuplicatesHideOlderEntriesUntilErased)
     table.erase(a2);
     EXPECT_EQ(table.find(Word{"a", 0}), nullptr);
     EXPECT_EQ(all_equal(table, "b"), "b1");
+}
+
+// erase() goes by the entry's link: an entry whose key was changed
+// through the pointer the table gave (so that it now hashes to another
+// chain, or to none of the table's) is unlinked all the same; one that
+// is not linked in this table is refused, whatever its key now says.
+TYPED_TEST(HppSymbolTable, AnEntryWhoseKeyChangedIsErasedByItsLink)
+{
+    using Word = TypeParam;
+    zo::Arena arena;
+    zo::SymbolTable<Word, WordHash, WordEq> table(arena, 7), other(arena, 7);
+    ASSERT_TRUE(table && other);
+    const char *const texts[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    std::vector<Word *> words;
+    for (const char *t : texts) {
+        words.push_back(table.emplace(Word{t, 1}));
+        ASSERT_NE(words.back(), nullptr);
+    }
+    Word *foreign = other.emplace(Word{"a", 2});
+    ASSERT_NE(foreign, nullptr);
+    struct Case {
+        const char *what;
+        Word *entry;
+        const char *new_key; // null: the key stays
+        bool erased;
+    };
+    const Case cases[] = {
+        {"key changed to another chain", words[0], "zebra", true},
+        {"key changed to another linked entry's", words[1], "c", true},
+        {"key changed to one of the other table", words[3], "d2", true},
+        {"the same entry again", words[0], nullptr, false},
+        {"another table's, its key changed to one of this table's", foreign, "e", false},
+        {"another table's, equal to an entry of this one", foreign, "f", false},
+        {"key unchanged", words[6], nullptr, true},
+    };
+    std::size_t size = table.size();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.new_key != nullptr)
+            c.entry->text = c.new_key;
+        EXPECT_EQ(table.erase(c.entry), c.erased);
+        size -= c.erased ? 1 : 0;
+        EXPECT_EQ(table.size(), size);
+        for (const Word &w : table)
+            EXPECT_NE(&w, c.entry);
+    }
+    EXPECT_EQ(other.size(), 1u);
+    EXPECT_TRUE(other.erase(foreign)); // its own table unlinks it, key changed or not
+    EXPECT_EQ(table.find(Word{"c", 0}), words[2]); // the entry that truly holds "c"
+}
+
+// A const table gives const entries from every member: find, find_all,
+// begin/end and both listings; its iterators are the mutable ones'
+// const counterparts.
+TYPED_TEST(HppSymbolTable, AConstTableHandsOutConstEntries)
+{
+    using Word = TypeParam;
+    using Table = zo::SymbolTable<Word, WordHash, WordEq>;
+    zo::Arena arena;
+    Table table(arena, 3);
+    ASSERT_TRUE(table);
+    Word *mine = table.emplace(Word{"a", 1});
+    ASSERT_NE(mine, nullptr);
+    const Table &view = table;
+    static_assert(std::is_same_v<decltype(view.find(Word{"a", 0})), const Word *>);
+    static_assert(std::is_same_v<decltype(table.find(Word{"a", 0})), Word *>);
+    static_assert(std::is_same_v<decltype(*view.begin()), const Word &>);
+    static_assert(std::is_same_v<decltype(*view.find_all(Word{"a", 0}).begin()), const Word &>);
+    static_assert(std::is_same_v<decltype(*table.begin()), Word &>);
+    static_assert(std::is_same_v<decltype(view.get()), const SymTab *>);
+    static_assert(std::is_convertible_v<typename Table::iterator, typename Table::const_iterator> &&
+                  !std::is_convertible_v<typename Table::const_iterator, typename Table::iterator>);
+    static_assert(std::is_convertible_v<typename Table::table_iterator, typename Table::const_table_iterator> &&
+                  !std::is_convertible_v<typename Table::const_table_iterator, typename Table::table_iterator>);
+    EXPECT_EQ(view.find(Word{"a", 0}), mine);
+    typename Table::const_table_iterator first = table.begin();
+    EXPECT_TRUE(first == view.begin());
+    EXPECT_EQ(&*first, mine);
+    typename Table::const_iterator same = table.find_all(Word{"a", 0}).begin();
+    EXPECT_EQ(&*same, mine);
+    int consts = 0;
+    auto count_const = [&consts](auto &w) {
+        consts += std::is_const_v<std::remove_reference_t<decltype(w)>> ? 1 : 0;
+    };
+    view.for_each(count_const);
+    EXPECT_FALSE(view.for_each_sorted([](const Word &x, const Word &y) { return x.n < y.n; }, count_const));
+    EXPECT_EQ(consts, 2);
+    table.for_each(count_const);
+    EXPECT_FALSE(table.for_each_sorted([](const Word &x, const Word &y) { return x.n < y.n; }, count_const));
+    EXPECT_EQ(consts, 2); // the mutable table's entries are not const
+    EXPECT_TRUE(table.erase(view.find(Word{"a", 0}))); // erasing is the table's change, not the entry's
 }
 
 TYPED_TEST(HppSymbolTable, EntriesEqualToAProbeAcrossOtherKeysOfTheChain)

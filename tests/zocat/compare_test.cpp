@@ -61,7 +61,7 @@ const CompareCase compare_cases[] = {
      "'Name: '='Name: '\n' Tab'=' Tab'\nPlain=Plain\n",
      "'Name: '='Name:'\n' Tab'='\tTab'\nPlain=' Schlicht '\n",
      "c.de:1: warning: trailing white space \"\" differs from the key's \" \"\n"
-     "c.de:2: warning: leading white space \"\\x09\" differs from the key's \" \"\n"
+     "c.de:2: warning: leading white space \"\\t\" differs from the key's \" \"\n"
      "c.de:3: warning: leading white space \" \" differs from the key's \"\"\n"
      "c.de:3: warning: trailing white space \" \" differs from the key's \"\"\n"
      "c.de: 3 of 3 keys translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n", 1},
@@ -120,9 +120,9 @@ const CompareCase compare_cases[] = {
          "msgid \"Two\\nlines\"\nmsgstr \"\"\n\n"
          "#~ msgid \"Gone\"\n#~ msgstr \"Weg\"\n"),
      "Open=Offen\n",
-     "c.de: warning: no entry for key \"menu\\x04File\" (t.pot:10)\n"
+     "c.de: warning: no entry for key msgctxt \"menu\", msgid \"File\" (t.pot:10)\n"
      "c.de: warning: no entry for key \"%d file\" (t.pot:13)\n"
-     "c.de: warning: no entry for key \"Two\\x0alines\" (t.pot:18)\n"
+     "c.de: warning: no entry for key \"Two\\nlines\" (t.pot:18)\n"
      "c.de: 1 of 4 keys translated (25.0 %), 3 missing, 0 obsolete, 0 format errors\n", 1},
     {"a declared catalogue: each form against msgid_plural, the forms against nplurals", "t.pot",
      pot("msgctxt \"menu\"\nmsgid \"File\"\nmsgstr \"\"\n\n"

@@ -21,8 +21,8 @@ const std::string k79(79, 'k'), k100(100, 'k');
 
 const EscapeCase escape_cases[] = {
     {"plain text", "Open file", "Open file", "Open file", "\"Open file\""},
-    {"ESC, BEL, DEL and a line end", "a\x1b[31mb\x07\x7f\n", "a\\x1b[31mb\\x07\\x7f\\x0a",
-     "a\\x1b[31mb\\x07\\x7f\\x0a", "\"a\\x1b[31mb\\x07\\x7f\\x0a\""},
+    {"ESC, BEL, DEL and a line end", "a\x1b[31mb\x07\x7f\n", "a\\x1b[31mb\\x07\\x7f\\n",
+     "a\\x1b[31mb\\x07\\x7f\\n", "\"a\\x1b[31mb\\x07\\x7f\\n\""},
     {"a NUL byte", "a\0b"s, "a\\x00b", "a\\x00b", "\"a\\x00b\""},
     {"UTF-8 stays, a C1 control does not", "\xc3\x96" "ff \xc2\x9b" "2J \xe2\x82\xac",
      "\xc3\x96" "ff \\xc2\\x9b2J \xe2\x82\xac", "\xc3\x96" "ff \\xc2\\x9b2J \xe2\x82\xac",
@@ -89,6 +89,42 @@ TEST_F(ZocatMessages, InputIsEscapedInEveryKindOfMessage)
         Output r = zocat(c.args);
         EXPECT_EQ(r.out, c.out) << c.args;
         EXPECT_EQ(r.err, c.err) << c.args;
+    }
+}
+
+// Reports about a PO file speak its terms: an entry is its msgctxt and
+// msgid, a line end is \n, and the line is the one msgfmt names (the
+// msgstr's for a translation that does not fit).  An empty form is called
+// empty.  Where msgfmt is installed, it names the same line.
+TEST_F(ZocatMessages, PoReportsNameTheEntryAndTheLineAsMsgfmtDoes)
+{
+    const std::string head = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                             "\"Plural-Forms: nplurals=3; plural=n%3;\\n\"\n\n";
+    static const struct {
+        const char *what, *entry;
+        unsigned long line;
+        const char *report;
+    } cases[] = {
+        {"an empty form of a format entry is empty, not an unused argument",
+         "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"%d D\"\n"
+         "msgstr[1] \"%d Ds\"\nmsgstr[2] \"\"\n",
+         9, "error: entry of msgid \"%d file\" left out: its msgstr[2] is empty"},
+        {"a context and a line end, at the msgstr's line",
+         "#, c-format\nmsgctxt \"Menu\"\nmsgid \"Quit %d\\n\"\nmsgstr \"\"\n\"%s\\n\"\n",
+         9, "error: entry of msgctxt \"Menu\", msgid \"Quit %d\\n\" left out, unsafe as a printf format: "
+            "argument 1 is \"%d\" in the key but \"%s\" here"},
+    };
+    for (const auto &c : cases) {
+        write("m.po", head + c.entry);
+        Output r = zocat("import m.po");
+        EXPECT_EQ(r.err, "m.po:" + std::to_string(c.line) + ": " + c.report + "\n") << c.what;
+        EXPECT_EQ(r.status, 1) << c.what;
+        if (!have_program("msgfmt"))
+            continue;
+        Output m = run_in(dir, "msgfmt -c -o /dev/null m.po", dir + "/.merr");
+        EXPECT_NE(m.status, 0) << c.what;
+        EXPECT_NE(m.err.find("m.po:" + std::to_string(c.line) + ": "), std::string::npos)
+            << c.what << ": " << m.err;
     }
 }
 

@@ -199,6 +199,142 @@ TEST_F(ZocatExtract, PluralsAndContextsAsXgettext)
     EXPECT_EQ(by_id(ours.out).size(), 16u);
 }
 
+// --add-comments[=TAG] and -c[TAG]: the comments before a call, as #.
+// lines.  A comment counts when only blank lines or the code before it on
+// its line stand between it and the key; a line of other code after it
+// drops it.  With a tag, the comment lines from the tag on.  Where xgettext
+// is installed, it writes the same #. lines for the same sources.
+TEST_F(ZocatExtract, TranslatorsCommentsAsXgettextTakesThem)
+{
+    const std::string src =
+        "/* TRANSLATORS: the greeting\n * on two lines */\nzo_getsymbol(\"Hello\");\n"
+        "// TRANSLATORS: one\n// and two\nzo_getsymbol(\"Bye\");\n"
+        "/* not tagged */\nzo_getsymbol(\"Plain\");\n"
+        "int x; /* TRANSLATORS: after code, then a blank line */\n\nzo_getsymbol(\"Far\");\n"
+        "zo_getsymbol(\"Same\"); /* TRANSLATORS: after */\n"
+        "/* TRANSLATORS: before */ zo_getsymbol(\"Inline\");\n"
+        "/* TRANSLATORS: dropped by the line of code after it */\nfoo();\nzo_getsymbol(\"Other\");\n"
+        "/* TRANSLATORS: the call's line is code */\nzo_getsymbol(\n  \"Split\");\n"
+        "/* note: TRANSLATORS: from the tag on */\nzo_getsymbol(\"Mid\");\n"
+        "/* TRANSLATORS: para one\n\n   para two */\nzo_getsymbol(\"Para\");\n"
+        "/* TRANSLATORS: use one */\nzo_getsymbol(\"Dup\");\n"
+        "/* TRANSLATORS: use two */\nzo_getsymbol(\"Dup\");\n"
+        "zo_ngetsymbol(/* TRANSLATORS: in the call */ \"file\", \"files\", n);\n";
+    write("c.c", src);
+    static const struct {
+        const char *option;
+        std::map<std::string, std::vector<std::string>> notes; // by msgid; the others have none
+    } cases[] = {
+        {"--add-comments=TRANSLATORS:",
+         {{"Hello", {"TRANSLATORS: the greeting", "* on two lines"}},
+          {"Bye", {"TRANSLATORS: one", "and two"}},
+          {"Far", {"TRANSLATORS: after code, then a blank line"}},
+          {"Inline", {"TRANSLATORS: after", "TRANSLATORS: before"}},
+          {"Mid", {"TRANSLATORS: from the tag on"}},
+          {"Para", {"TRANSLATORS: para one", "", "para two"}},
+          {"Dup", {"TRANSLATORS: use one", "TRANSLATORS: use two"}},
+          {"file", {"TRANSLATORS: in the call"}}}},
+        {"-c",
+         {{"Hello", {"TRANSLATORS: the greeting", "* on two lines"}},
+          {"Bye", {"TRANSLATORS: one", "and two"}},
+          {"Plain", {"not tagged"}},
+          {"Far", {"TRANSLATORS: after code, then a blank line"}},
+          {"Inline", {"TRANSLATORS: after", "TRANSLATORS: before"}},
+          {"Mid", {"note: TRANSLATORS: from the tag on"}},
+          {"Para", {"TRANSLATORS: para one", "", "para two"}},
+          {"Dup", {"TRANSLATORS: use one", "TRANSLATORS: use two"}},
+          {"file", {"TRANSLATORS: in the call"}}}},
+    };
+    bool judge = have_program("xgettext");
+    for (const auto &c : cases) {
+        Output r = extract(std::string(c.option) + " c.c");
+        EXPECT_EQ(r.status, 0) << c.option << ": " << r.err;
+        std::vector<zocat::po::Message> msgs;
+        zocat::po::Error err;
+        ASSERT_TRUE(zocat::po::read(r.out, &msgs, &err)) << err.text;
+        std::map<std::string, std::vector<std::string>> got;
+        for (const auto &m : msgs)
+            if (!m.is_header() && !m.extracted.empty())
+                got[m.msgid] = m.extracted;
+        EXPECT_EQ(got, c.notes) << c.option;
+        EXPECT_NE(r.out.find("\n#.\n#. para two\n"), std::string::npos) << "a blank line is \"#.\"";
+        if (!judge)
+            continue;
+        Output x = run_in(dir, "(xgettext -k -kzo_getsymbol -kzo_ngetsymbol:1,2 "s + c.option +
+                                   " -o - c.c | grep '^#[.]')", dir + "/.xerr");
+        std::string ours;
+        for (size_t at = 0; at < r.out.size();) {
+            size_t lf = r.out.find('\n', at);
+            std::string line = r.out.substr(at, lf - at + 1);
+            if (line.compare(0, 2, "#.") == 0)
+                ours += line;
+            at = lf + 1;
+        }
+        EXPECT_EQ(ours, x.out) << c.option << ": " << read(".xerr");
+    }
+    Output plain = extract("c.c");
+    EXPECT_EQ(plain.out.find("#."), std::string::npos); // none without the option
+    if (!judge)
+        GTEST_SKIP() << "xgettext is not installed: zocat's notes checked alone";
+}
+
+// The lookups of a catalogue by name take their keys after the name, which
+// is never a key, and zo::Catalog's methods are known as the free calls of
+// zolocale.hpp: netlib.tr("...") as tr("...").  xgettext, given the same
+// keywords, finds the same entries.
+TEST_F(ZocatExtract, CatalogueByName)
+{
+    write("net.cpp", "static constexpr zo::Catalog netlib{\"netlib\"};\n"
+                     "puts(zo_dgetsymbol(\"netlib\", \"Connected\"));\n"
+                     "puts(zo_dpgetsymbol(\"netlib\", \"Link\", \"Up\"));\n"
+                     "printf(zo_dngetsymbol(\"netlib\", \"%lu peer\", \"%lu peers\", n), n);\n"
+                     "printf(zo_dnpgetsymbol(nullptr, \"Link\", \"%lu hop\", \"%lu hops\", n), n);\n"
+                     "puts(netlib.tr(\"Offline\"));\n"
+                     "puts(netlib.tr_ctx(\"Link\", \"Down\"));\n"
+                     "printf(netlib.tr_n(\"%lu packet\", \"%lu packets\", n), n);\n"
+                     "printf(net->tr_nctx(\"Queue\", \"%lu frame\", \"%lu frames\", n), n);\n"
+                     "printf(netlib.tr_format(\"%d ms\"), ms);\n"
+                     "netlib.tr_snprintf(buf, sizeof buf, \"%s is down\", host);\n"
+                     "netlib.tr_snprintf_n(buf, sizeof buf, \"%lu retry\", \"%lu retries\", n, n);\n"
+                     "zo::Catalog{\"netlib\"}.tr_format_ctx(\"Status\", \"Idle\");\n"
+                     "puts(zo_dgetsymbol(\"netlib\", key));\n"
+                     "puts(zo_dpgetsymbol(\"netlib\", \"Link\", key));\n");
+    Output r = extract("net.cpp");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "net.cpp:14: warning: the second argument of zo_dgetsymbol is not a string literal: "
+                     "no key taken\n"
+                     "net.cpp:15: warning: the third argument of zo_dpgetsymbol is not a string literal: "
+                     "no key taken\n");
+    const std::string none = "\x01";
+    const std::vector<PoEntry> want = {
+        {"Connected", {"net.cpp:2"}},
+        {"Up", {"net.cpp:3"}, false, "Link"},
+        {"%lu peer", {"net.cpp:4"}, true, none, "%lu peers", 2},
+        {"%lu hop", {"net.cpp:5"}, true, "Link", "%lu hops", 2},
+        {"Offline", {"net.cpp:6"}},
+        {"Down", {"net.cpp:7"}, false, "Link"},
+        {"%lu packet", {"net.cpp:8"}, true, none, "%lu packets", 2},
+        {"%lu frame", {"net.cpp:9"}, true, "Queue", "%lu frames", 2},
+        {"%d ms", {"net.cpp:10"}, true},
+        {"%s is down", {"net.cpp:11"}, true},
+        {"%lu retry", {"net.cpp:12"}, true, none, "%lu retries", 2},
+        {"Idle", {"net.cpp:13"}, false, "Status"},
+    };
+    EXPECT_EQ(po_entries(r.out), want);
+
+    if (!have_program("xgettext"))
+        GTEST_SKIP() << "xgettext is not installed";
+    std::string keywords;
+    for (const char *k : {"zo_dgetsymbol:2", "zo_dpgetsymbol:2c,3", "zo_dngetsymbol:2,3", "zo_dnpgetsymbol:2c,3,4",
+                          "tr", "tr_ctx:1c,2", "tr_n:1,2", "tr_nctx:1c,2,3", "tr_format", "tr_format_ctx:1c,2",
+                          "tr_snprintf:3", "tr_snprintf_n:3,4"})
+        keywords += " --keyword="s + k;
+    Output theirs = run_in(dir, "xgettext -k " + keywords + " --from-code=UTF-8 -L C++ -o - net.cpp",
+                           dir + "/.xerr");
+    ASSERT_EQ(theirs.status, 0) << theirs.err;
+    EXPECT_EQ(by_id(r.out), by_id(theirs.out));
+}
+
 // The catalogue of key=key lines loads back through the library as every
 // key translating to itself, however much quoting a key needs.
 TEST_F(ZocatExtract, CatalogueLoadsBackToItsKeys)

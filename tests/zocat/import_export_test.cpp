@@ -76,7 +76,7 @@ TEST_F(ZocatImport, PoConstructsToCatalogueLines)
              "Two\\nlines=Zwei\n\"'both\\\"\"=v\nLong=" + longer + "\nKept=k\\\\\\tq\n"
              "\" #a=b\"=\"'v\\x0d\\x01\"\n",
          "t.po:8: error: plural entries, but the header has no Plural-Forms: lookups pick forms by n != 1\n"
-         "t.po:20: error: entry of \"Nul\" left out: its msgstr holds a NUL byte, which no catalogue line can hold\n"
+         "t.po:20: error: entry of msgid \"Nul\" left out: its msgstr holds a NUL byte, which no catalogue line can hold\n"
          "t.po: note: 1 untranslated entry left out: lookups show their keys\n",
          1},
         {"the header's Plural-Forms with plural entries; an empty context; forms may be empty",
@@ -106,9 +106,9 @@ TEST_F(ZocatImport, PoConstructsToCatalogueLines)
          "#, c-format\nmsgid \"%d run\"\nmsgid_plural \"%d runs\"\nmsgstr[0] \"%d Lauf\"\nmsgstr[1] \"Laeufe\"\n",
          "", "#zolocale escapes\n#plural nplurals=2; plural=(n != 1);\none file\\|%d files=eine Datei\\|%d Dateien\n"
              "%d run\\|%d runs=%d Lauf\\|Laeufe\n",
-         "t.po:13: error: entry of \"%d dir\" left out, unsafe as a printf format (msgstr[1]): "
+         "t.po:15: error: entry of msgid \"%d dir\" left out, unsafe as a printf format (msgstr[1]): "
          "argument 1 is \"%d\" in the key but \"%s\" here\n"
-         "t.po:19: warning: msgfmt -c refuses \"%d run\" (msgstr[1]): argument 1 (\"%d\" in the key) is "
+         "t.po:20: warning: msgfmt -c refuses msgid \"%d run\" (msgstr[1]): argument 1 (\"%d\" in the key) is "
          "not used here; kept, since printf cannot misread it\n", 1},
         {"untranslated and fuzzy entries are counted, and only that",
          header + "msgid \"A\"\nmsgstr \"\"\n\n#, fuzzy\nmsgid \"B\"\nmsgstr \"b\"\n\nmsgid \"C\"\nmsgstr \"\"\n\n"
@@ -117,19 +117,19 @@ TEST_F(ZocatImport, PoConstructsToCatalogueLines)
         {"--strict: untranslated and fuzzy entries are errors",
          header + "msgid \"A\"\nmsgstr \"\"\n\n#, fuzzy\nmsgid \"B\"\nmsgstr \"b\"\n\nmsgid \"D\"\nmsgstr \"d\"\n",
          "--strict", "D=d\n",
-         "t.po:5: error: untranslated \"A\" left out (--strict): lookups show the key\n"
-         "t.po:9: error: fuzzy \"B\" left out (--strict)\n", 1},
+         "t.po:5: error: untranslated msgid \"A\" left out (--strict): lookups show the key\n"
+         "t.po:9: error: fuzzy msgid \"B\" left out (--strict)\n", 1},
         {"--strict --fuzzy", header + "#, fuzzy\nmsgid \"B\"\nmsgstr \"b\"\n", "--strict --fuzzy", "B=b\n", "", 0},
         {"bytes not valid in the charset: the entry is an error, its line that of the byte; a comment may have them",
          header + "# caf\xe9\nmsgid \"A\"\nmsgstr \"a\"\n\nmsgid \"B\"\nmsgstr \"\"\n\"b\\351\"\n\nmsgid \"C\"\nmsgstr \"c\"\n",
-         "", "A=a\nC=c\n", "t.po:11: error: entry of \"B\" left out: bytes not valid in the charset UTF-8\n", 1},
+         "", "A=a\nC=c\n", "t.po:11: error: entry of msgid \"B\" left out: bytes not valid in the charset UTF-8\n", 1},
         {"gettext's %<PRI...> macros in a key marked c-format (as msgunfmt marks them)",
          header + "#, c-format\nmsgid \"%<PRIu64> bytes\"\nmsgstr \"%<PRIu64> Bytes\"\n\nmsgid \"%<PRIu64>\"\nmsgstr \"x\"\n\n"
                   "#, c-format\nmsgid \"at %#<PRIx64>\"\nmsgstr \"bei %#<PRIx64>\"\n",
          "", "%<PRIu64>=x\n",
-         "t.po:6: error: entry of \"%<PRIu64> bytes\" left out: its key has gettext's %<PRI...> macros, "
+         "t.po:6: error: entry of msgid \"%<PRIu64> bytes\" left out: its key has gettext's %<PRI...> macros, "
          "which no catalogue can spell as the program's C library does\n"
-         "t.po:13: error: entry of \"at %#<PRIx64>\" left out: its key has gettext's %<PRI...> macros, "
+         "t.po:13: error: entry of msgid \"at %#<PRIx64>\" left out: its key has gettext's %<PRI...> macros, "
          "which no catalogue can spell as the program's C library does\n", 1},
         {"bytes not valid in the header: an error too, as msgfmt has it",
          "msgid \"\"\nmsgstr \"\"\n\"Last-Translator: Jos\xe9\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
@@ -327,10 +327,10 @@ TEST_F(ZocatImport, NoCatalogueThatCanCrashPrintf)
         // Each key once: a number before it keeps repeated ones apart.
         std::string key = std::to_string(i) + " " + p.key, value = std::to_string(i) + " " + p.value;
         if (*p.flags != '\0')
-            po += "#, "s + p.flags + "\n", line++; // the report names the msgid's line
+            po += "#, "s + p.flags + "\n", line++;
         po += "msgid " + zocat::po::quote(key) + "\nmsgstr " + zocat::po::quote(value) + "\n\n";
         if (p.error != nullptr) {
-            reports += "t.po:" + std::to_string(line) + ": error: entry of \"" + key +
+            reports += "t.po:" + std::to_string(line + 1) + ": error: entry of msgid \"" + key + // msgstr's line, as msgfmt
                        "\" left out, unsafe as a printf format: " + p.error + "\n";
             any_error = true;
         } else {
@@ -700,7 +700,7 @@ TEST_F(ZocatExport, RoundTripGivesTheSameVisibleEntries)
     EXPECT_EQ(r.status, 1);
     // The bytes that are not UTF-8 do not come back: a PO file in UTF-8 cannot hold them.
     r = zocat("import -o rt.back rt.po");
-    EXPECT_EQ(r.out, "rt.po:102: error: entry of \"caf\\xe9\" left out: bytes not valid in the charset UTF-8\n");
+    EXPECT_EQ(r.out, "rt.po:102: error: entry of msgid \"caf\\xe9\" left out: bytes not valid in the charset UTF-8\n");
     EXPECT_EQ(r.status, 1);
     want.erase("caf\xe9");
     ASSERT_EQ(load("rt", "back"), 0);
@@ -1056,11 +1056,10 @@ TEST_F(ZocatImport, RealCataloguesRoundTripWithContextsAndPlurals)
                 kept++;
                 contexts += key.find('\x04') != std::string::npos;
                 plurals += !e.first.empty();
-            } else if (r.out.find(zocat::shown(msgid) + " left out") != std::string::npos ||
-                       r.out.find(zocat::shown(msgid) + " in context ") != std::string::npos) {
+            } else if (r.out.find(zocat::shown(msgid) + " left out") != std::string::npos) {
                 refused++; // import said why (gettext's %<PRI...> keys among them)
             } else if (x.out.find("the printf directives of the value of") != std::string::npos &&
-                       x.out.find(zocat::shown(key)) != std::string::npos) {
+                       x.out.find(zocat::shown_key(key)) != std::string::npos) {
                 fuzzy++;
             } else {
                 ADD_FAILURE() << "lost in the round trip: " << testing::PrintToString(key);

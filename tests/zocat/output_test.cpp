@@ -258,6 +258,91 @@ TEST_F(ZocatOutput, DashIsStandardOutputForEveryCommand)
     }
 }
 
+// ---- descriptors: /dev/stdout, /dev/fd/N --------------------------------
+
+// -o naming an open descriptor writes through it, as the shell set it up.
+// Each line runs in the scratch directory; after it, file holds expect.
+TEST_F(ZocatOutput, DescriptorsAreWrittenThroughAsTheyStand)
+{
+    const std::string imp = zocat_line("import app.po -o");
+    static const struct {
+        const char *what;
+        std::string line, file, expect;
+    } cases[] = {
+        {"/dev/stdout after >> appends to the log", "echo log >log && " + imp + " /dev/stdout >>log",
+         "log", "log\n" + catalogue},
+        {"/dev/stdout after > writes from the start", "echo old-text-longer-than-it >out && " + imp +
+         " /dev/stdout >out", "out", catalogue},
+        {"/dev/stdout into a pipe", imp + " /dev/stdout | cat >piped", "piped", catalogue},
+        {"/dev/fd/3 opened with >>", "echo log >log && " + imp + " /dev/fd/3 3>>log", "log",
+         "log\n" + catalogue},
+        {"/proc/self/fd/3 of a deleted file: written to it, no file named after it",
+         "exec 3>gone.txt && rm gone.txt && " + imp + " /dev/fd/3 && cat /dev/fd/3 >kept", "kept",
+         catalogue},
+        {"/dev/stderr", imp + " /dev/stderr 2>err", "err", catalogue},
+    };
+    for (const auto &c : cases) {
+        Output r = run_in(dir, "(" + c.line + ")", dir + "/.err");
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(read(c.file), c.expect) << c.what;
+        EXPECT_FALSE(exists("gone.txt (deleted)")) << c.what;
+        EXPECT_EQ(temporaries(), std::vector<std::string>()) << c.what;
+        std::filesystem::remove(dir + "/" + c.file);
+    }
+    Output bad = zocat("import app.po -o /dev/fd/9");
+    EXPECT_EQ(bad.err, "zocat: /dev/fd/9: cannot write: Bad file descriptor\n");
+    EXPECT_EQ(bad.status, 2);
+}
+
+// Another process's descriptor, named by /proc/PID/fd/N, is opened through
+// the link: appending where that descriptor appends, else from the start.
+TEST_F(ZocatOutput, AnotherProcesssDescriptorIsOpenedThroughItsLink)
+{
+    for (bool append : {true, false}) {
+        write("log", "old text, longer than the catalogue\n");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t holder = fork();
+        ASSERT_GE(holder, 0);
+        if (holder == 0) { // holds the log open as descriptor 7 until its pipe closes
+            int fd = open((dir + "/log").c_str(), O_WRONLY | (append ? O_APPEND : 0));
+            if (fd < 0 || dup2(fd, 7) < 0)
+                _exit(1);
+            close(fds[1]);
+            char c;
+            (void)!::read(fds[0], &c, 1);
+            _exit(0);
+        }
+        close(fds[0]);
+        std::string link = "/proc/" + std::to_string(holder) + "/fd/7";
+        for (int i = 0; i < 500 && !fs::is_symlink(link); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Output r = import_to(link);
+        close(fds[1]);
+        waitpid(holder, nullptr, 0);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read("log"), append ? "old text, longer than the catalogue\n" + catalogue : catalogue)
+            << (append ? "appending" : "not appending");
+    }
+}
+
+// The output's place is checked before any work: no report comes first.
+TEST_F(ZocatOutput, AMissingDirectoryFailsBeforeAnyWork)
+{
+    write("bad.po", std::string(po_text) + "\n#, c-format\nmsgid \"%d files\"\nmsgstr \"%s\"\n");
+    write("s.c", "zo_getsymbol(x);\n");
+    write("app.en", "Open=Open\n");
+    write("app.de", "Open=Auf\n");
+    for (const char *args : {"import bad.po", "extract s.c", "pseudo app.en", "export app.de"}) {
+        std::string a = args;
+        Output r = zocat(a.substr(0, a.find(' ')) + " -o no/such/dir/x" + a.substr(a.find(' ')));
+        EXPECT_EQ(r.out, "") << args;
+        EXPECT_EQ(r.err, "zocat: no/such/dir/x: cannot create a file beside it: No such file or "
+                         "directory\n") << args;
+        EXPECT_EQ(r.status, 2) << args;
+    }
+}
+
 // ---- signals during the write --------------------------------------------
 
 // Run the shell line in the scratch directory with the four signals at

@@ -296,6 +296,62 @@ TEST(ZocatPoRead, UnknownCharset)
     EXPECT_EQ(err.text, "unknown charset 'NO-SUCH-CHARSET' in the header's Content-Type");
 }
 
+// A PO file is known by its first line that is neither blank nor a
+// comment: a msgid or msgctxt keyword with its string.  No catalogue line
+// that the loader takes looks so.
+TEST(ZocatPoRead, APoFileIsKnownByItsContent)
+{
+    static const struct {
+        const char *what;
+        std::string text;
+        bool po;
+    } cases[] = {
+        {"a header first", "msgid \"\"\nmsgstr \"\"\n", true},
+        {"comments and blank lines first", "# Translation\n#, fuzzy\n\n  msgid \"\"\nmsgstr \"\"\n", true},
+        {"a context first", "msgctxt \"m\"\nmsgid \"a\"\nmsgstr \"b\"\n", true},
+        {"no space before the string", "msgid\"a\"\nmsgstr\"b\"\n", true},
+        {"after a byte order mark", "\xef\xbb\xbfmsgid \"\"\nmsgstr \"\"\n", true},
+        {"CR line ends", "# c\rmsgid \"\"\rmsgstr \"\"\r", true},
+        {"a plain catalogue", "# c\nOpen=Auf\n", false},
+        {"a plain key that starts with msgid", "msgid \"x\"=y\n", false},
+        {"a key msgids", "msgids=x\n", false},
+        {"empty", "", false},
+        {"only comments", "# msgid \"x\"\n", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(zocat::po::looks_like_po(c.text), c.po) << c.what;
+}
+
+// The texts a program spells are its own bytes: 0x04 in a msgctxt or
+// msgid is a fault with the line of its string; an ASCII msgid is kept
+// byte for byte in a charset that reads '\\' and '~' otherwise.
+TEST(ZocatPoRead, KeysAreTheProgramsBytes)
+{
+    std::vector<Message> v;
+    zocat::po::Error err;
+    ASSERT_TRUE(zocat::po::read("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                "msgid \"a\"\n\"\\004b\"\nmsgstr \"x\"\n\n"
+                                "msgctxt \"\\x04\"\nmsgid \"c\"\nmsgstr \"y\"\n", &v, &err))
+        << err.text;
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(v[1].fault, "its msgid holds the byte \\004, which lookups take for the end of a context");
+    EXPECT_EQ(v[1].fault_line, 5u);
+    EXPECT_EQ(v[2].fault, "its msgctxt holds the byte \\004, which lookups take for the end of a context");
+    EXPECT_EQ(v[2].fault_line, 8u);
+    EXPECT_EQ(v[2].msgstr_line, 10u);
+    iconv_t cd = iconv_open("UTF-8", "SHIFT_JIS");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        GTEST_SKIP() << "no Shift_JIS in iconv here";
+    iconv_close(cd);
+    ASSERT_TRUE(zocat::po::read("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=Shift_JIS\\n\"\n\n"
+                                "msgid \"~\\\\\"\nmsgstr \"~\\\\\"\n", &v, &err))
+        << err.text;
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[1].msgid, "~\\");
+    EXPECT_EQ(v[1].msgstr[0], "\xe2\x80\xbe\xc2\xa5");
+    EXPECT_EQ(v[1].fault, "");
+}
+
 TEST(ZocatPoHeader, Fields)
 {
     const std::string h = "Project-Id-Version: app 1\nlanguage:  de_DE \n"

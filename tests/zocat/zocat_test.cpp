@@ -110,7 +110,7 @@ const CheckCase check_cases[] = {
      "expression is malformed): lookups pick forms by n != 1\n"
      "t.cat:3: warning: a second #plural line, which is a comment: the rule of line 2 counts\n"
      "t.cat:4: warning: line skipped: malformed escape \"\\\\q\" at byte 2\n"
-     "t.cat:5: warning: line skipped: malformed escape \"\\\\x0\\x0a\" at byte 4\n"
+     "t.cat:5: warning: line skipped: malformed escape \"\\\\x0\\n\" at byte 4\n"
      "t.cat:7: warning: key \"C\" defined again; this entry hides the one on line 6\n"
      "t.cat:6: note: the earlier definition of \"C\" is here\n"
      "t.cat:8: warning: line skipped: unclosed quote in the key\n"
