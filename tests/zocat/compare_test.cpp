@@ -334,7 +334,7 @@ TEST_F(ZocatWorkflow, KeysThatAreNoFormatsThroughEveryCommand)
     ASSERT_EQ(load("app", "back"), 0);
     for (const auto &t : texts) {
         EXPECT_STREQ(zo_getsymbol(t.key), t.safe ? t.value : t.key) << t.key;
-        EXPECT_EQ(r.out.find("entry of " + zocat::po::quote(t.key) + " left out") == std::string::npos, t.safe)
+        EXPECT_EQ(r.out.find("entry of msgid " + zocat::po::quote(t.key) + " left out") == std::string::npos, t.safe)
             << r.out;
     }
     r = zocat("compare app.pot app.back");

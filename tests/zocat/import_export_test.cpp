@@ -108,7 +108,7 @@ TEST_F(ZocatImport, PoConstructsToCatalogueLines)
              "%d run\\|%d runs=%d Lauf\\|Laeufe\n",
          "t.po:15: error: entry of msgid \"%d dir\" left out, unsafe as a printf format (msgstr[1]): "
          "argument 1 is \"%d\" in the key but \"%s\" here\n"
-         "t.po:20: warning: msgfmt -c refuses msgid \"%d run\" (msgstr[1]): argument 1 (\"%d\" in the key) is "
+         "t.po:21: warning: msgfmt -c refuses msgid \"%d run\" (msgstr[1]): argument 1 (\"%d\" in the key) is "
          "not used here; kept, since printf cannot misread it\n", 1},
         {"untranslated and fuzzy entries are counted, and only that",
          header + "msgid \"A\"\nmsgstr \"\"\n\n#, fuzzy\nmsgid \"B\"\nmsgstr \"b\"\n\nmsgid \"C\"\nmsgstr \"\"\n\n"
@@ -426,6 +426,24 @@ TEST_F(ZocatImport, MsgfmtJudgesRandomPairsAsTheJudgeSays)
     EXPECT_LT(refused.size(), 1900u);
 }
 
+// A .mo file, which the library loads as it is: check reports what
+// import would refuse in it (msgfmt without -c compiles anything).
+TEST_F(ZocatImport, CheckJudgesAMoFileAsImportDoes)
+{
+    if (!have_program("msgfmt"))
+        GTEST_SKIP() << "msgfmt (gettext) not installed";
+    write("t.po", header + "msgid \"Thermostat\"\nmsgstr \"%s%n\"\n\n#, c-format\nmsgid \"%d files\"\n"
+                           "msgstr \"%hs Dateien\"\n\nmsgid \"%d of %d\"\nmsgstr \"%d\"\n");
+    Output m = run_in(dir, "msgfmt -o t.mo t.po", dir + "/.err");
+    ASSERT_EQ(m.status, 0) << m.err;
+    Output c = zocat("check t.mo");
+    EXPECT_NE(c.out.find("error: the value of \"Thermostat\": printf, given the key's arguments, can misread it"),
+              std::string::npos) << c.out;
+    EXPECT_NE(c.out.find("error: the value of \"%d files\""), std::string::npos) << c.out;
+    EXPECT_EQ(c.out.find("\"%d of %d\""), std::string::npos) << c.out; // the last argument left out: safe
+    EXPECT_EQ(c.status, 1);
+}
+
 // Every command gives the judge's answers: check reports what import
 // refuses, compare reports and export marks fuzzy what msgfmt -c refuses.
 TEST_F(ZocatImport, EveryCommandAsksTheJudge)
@@ -451,7 +469,7 @@ TEST_F(ZocatImport, EveryCommandAsksTheJudge)
         const FormatPair &p = format_pairs[i];
         SCOPED_TRACE(p.key + " / " + p.value);
         std::string at = "app.xx:" + std::to_string(i + 1) + ": ";
-        EXPECT_EQ(check.out.find(at + "warning: the value of ") != std::string::npos, p.error != nullptr);
+        EXPECT_EQ(check.out.find(at + "error: the value of ") != std::string::npos, p.error != nullptr);
         EXPECT_EQ(compare.out.find(at + "error: ") != std::string::npos, msgfmt_refuses_pair(p));
         std::string key = std::to_string(i) + " " + p.key;
         if (zocat::taken_for_format(key)) // export marks c-format what it takes for a format
@@ -478,13 +496,13 @@ TEST_F(ZocatImport, PluralRulesAsMsgfmtChecksThem)
          "large as 3: lookups show form 0 for those counts\n"},
         {"three forms and no Plural-Forms", "", 3,
          "t.po:6: error: plural entries, but the header has no Plural-Forms: lookups pick forms by n != 1\n"
-         "t.po:6: error: entry of \"%d file\" left out: 3 plural forms, and the plural rule declares "
+         "t.po:6: error: entry of msgid \"%d file\" left out: 3 plural forms, and the plural rule declares "
          "nplurals = 2 (n != 1, for want of Plural-Forms)\n"},
         {"three forms for nplurals=2", "nplurals=2; plural=(n != 1);", 3,
-         "t.po:7: error: entry of \"%d file\" left out: 3 plural forms, and the plural rule declares "
+         "t.po:7: error: entry of msgid \"%d file\" left out: 3 plural forms, and the plural rule declares "
          "nplurals = 2\n"},
         {"two forms for nplurals=3", "nplurals=3; plural=(n==1 ? 0 : 2);", 2,
-         "t.po:7: error: entry of \"%d file\" left out: 2 plural forms, and the plural rule declares "
+         "t.po:7: error: entry of msgid \"%d file\" left out: 2 plural forms, and the plural rule declares "
          "nplurals = 3\n"},
         {"a rule that divides by zero", "nplurals=2; plural=n/(n-5);", 2,
          "t.po:1: error: the header's Plural-Forms: the plural expression divides by zero for n = 5: lookups "

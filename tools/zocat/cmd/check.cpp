@@ -297,6 +297,18 @@ void check_file(const char *name, Totals &tot, bool quiet, bool color)
         tot.warnings += info.left_out;
         if (!quiet)
             print_diag(stdout, color, name, 0, "note", "a compiled gettext catalogue (.mo file)");
+        /* The library loads it as it is: what import would refuse, it reports. */
+        Rule rule = compile_rule(info.rule);
+        for (const CatEntry &e : entries) {
+            fc.line = e.line;
+            fc.pieces = 1;
+            check_printf(fc, e.key, e.has_plural ? &e.plural : nullptr, e.forms);
+            if (e.has_plural && !forms_error(rule, e.forms.size()).empty()) {
+                warn(fc, forms_error(rule, e.forms.size()));
+                fc.pending.back().error = true;
+            }
+            end_line(fc);
+        }
         return;
     }
     if (is_declared(text)) {
