@@ -35,6 +35,13 @@
 #ifndef ZO_SANITIZED
 #define ZO_SANITIZED 0
 #endif
+// Whether the C library's checking snprintf is the one called: it needs
+// the compiler's __builtin_va_arg_pack (g++ has it, clang++ does not).
+#if defined(__va_arg_pack) && !ZO_SANITIZED
+#define ZO_CHECKED_PRINTF 1
+#else
+#define ZO_CHECKED_PRINTF 0
+#endif
 
 namespace {
 
@@ -73,9 +80,9 @@ TEST_F(HppFortifyDeathTest, RefusedTranslationsWouldAbortAndArePrintedAsTheKey)
     GTEST_SKIP() << "needs the GNU C library's _FORTIFY_SOURCE";
 #else
     char buf[128];
-    // As printf takes them, the refused translations abort (the sanitizers'
-    // own printf has no such checks: there they read garbage instead).
-#if !ZO_SANITIZED
+    // As printf takes them, the refused translations abort (unchecked, as
+    // the sanitizers' own printf or clang++'s call is, they read garbage).
+#if ZO_CHECKED_PRINTF
     EXPECT_EXIT(std::snprintf(buf, sizeof buf, zo::tr("%s : %m"), "x"), testing::KilledBySignal(SIGABRT), "");
     EXPECT_EXIT(std::snprintf(buf, sizeof buf, zo::tr_n("%s: %d file", "%s: %d files", 1), "disk", 1),
                 testing::KilledBySignal(SIGABRT), "");
