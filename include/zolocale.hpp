@@ -200,6 +200,7 @@ public:
 #if defined(__clang__)
 #pragma clang diagnostic pop
 #endif
+#undef ZO_DETAIL_KEY_FITS_PLURAL
 
 } // namespace detail
 
@@ -1289,9 +1290,9 @@ const char *tr(const std::string &&key) = delete;
 [[nodiscard]] inline std::string_view locale() noexcept { return zo_getlocale(); }
 [[nodiscard]] inline std::int32_t locale_id() noexcept { return zo_getlocale_id(); }
 
-// The format to print key's arguments with: its translation when that reads
-// the same arguments as key (zo::format::compatible), else key itself.  key
-// is a printf format, not null.
+// The format to print key's arguments with: its translation when printf
+// cannot misread key's arguments with it (zo::format::can_misread), else key
+// itself.  key is a printf format, not null.
 [[nodiscard]] ZO_FORMAT_ARG(1) inline const char *tr_format(const char *key) noexcept
 {
     const char *text = zo_getsymbol(key);
@@ -1306,8 +1307,9 @@ __attribute__((format(printf, 3, 0))) inline int tr_vsnprintf(char *buf, std::si
     return std::vsnprintf(buf, size, tr_format(key), ap);
 }
 
-// snprintf of key's translation when it is compatible with key, else of
-// key: the translated printf that a bad translation cannot crash.
+// snprintf of key's translation when printf cannot misread key's arguments
+// with it, else of key: the translated printf that a bad translation cannot
+// crash.
 __attribute__((format(printf, 3, 4))) inline int tr_snprintf(char *buf, std::size_t size, const char *key,
                                                              ...) noexcept
 {
@@ -1387,10 +1389,11 @@ inline const char *checked_form(const char *key, const char *plural, unsigned lo
 #endif
 
 // The format to print plural's arguments with for the count n: the form
-// that tr_n picks when it reads plural's arguments (or only the first of
-// them) with plural's types, else the untranslated text for n.  key and
-// plural are printf formats, not null; key reads at most plural's
-// arguments, as "one file" or "%lu file" for "%lu files".
+// that tr_n picks when printf cannot misread plural's arguments with it (it
+// may leave the last of them out), else the untranslated text for n (plural
+// where key itself does not fit).  key and plural are printf formats, not
+// null; key reads at most plural's first arguments, as "one file" or "%lu
+// file" for "%lu files" (clang warns where it does not).
 [[nodiscard]] ZO_FORMAT_ARG(1) ZO_FORMAT_ARG(2) inline const char *tr_format_n(const char *key,
                                                                                const char *plural,
                                                                                unsigned long n) noexcept
@@ -1435,6 +1438,7 @@ tr_snprintf_n(char *buf, std::size_t size, const char *key, const char *plural, 
 #if defined(__clang__)
 #pragma clang diagnostic pop
 #endif
+#undef ZO_DETAIL_KEY_FITS_PLURAL
 
 namespace detail {
 
