@@ -200,7 +200,6 @@ public:
 #if defined(__clang__)
 #pragma clang diagnostic pop
 #endif
-#undef ZO_DETAIL_KEY_FITS_PLURAL
 
 } // namespace detail
 
