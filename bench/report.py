@@ -292,6 +292,44 @@ def main():
             tab.add(n, fmt_ns(s), fmt_ns(o), f"{s / o:.1f}")
     tab.print()
 
+    # bench_switch: catalogues by name and locale lists.
+    named = [n.split("/")[1] for n in t if n.startswith("dhit/") and n.endswith("/d")]
+    tab = Table("Catalogues by name and chains (time per lookup)",
+                ["catalogue", "entries", "zo_dgetsymbol hit", "zo_getsymbol hit", "d/plain",
+                 "miss, chain of two", "miss, one file", "two/one"])
+    d_ratio, chain_ratio = {}, {}
+    for cat in named:
+        dh, ph = t.get(f"dhit/{cat}/d"), t.get(f"dhit/{cat}/plain")
+        two, one = t.get(f"chain/{cat}/two"), t.get(f"chain/{cat}/one")
+        if None in (dh, ph, two, one):
+            continue
+        d_ratio[cat], chain_ratio[cat] = dh / ph, two / one
+        tab.add(cat, int(c[f"dhit/{cat}/d"].get("entries", 0)), fmt_ns(dh), fmt_ns(ph),
+                f"{dh / ph:.2f}", fmt_ns(two), fmt_ns(one), f"{two / one:.2f}")
+    tab.print()
+    if d_ratio:
+        worst = max(d_ratio, key=d_ratio.get)
+        goal(f"zo_dgetsymbol hit / zo_getsymbol hit, every catalogue (worst: {worst})",
+             d_ratio[worst], 1.2)
+        worst = max(chain_ratio, key=chain_ratio.get)
+        goal(f"miss along a chain of two files / a miss in one, every catalogue (worst: {worst})",
+             chain_ratio[worst], 2.2)
+    ks = sorted({int(n.split("/")[1]) for n in t if n.startswith("switch/")})
+    tab = Table("zo_switchlocale of K catalogues against their loads (time per switch)",
+                ["K", "zo_switchlocale + zo_collect", "K loads", "switch/loads"])
+    sw_ratio = {}
+    for k in ks:
+        sl, ld = t.get(f"switch/{k}/list"), t.get(f"switch/{k}/loads")
+        if sl is None or ld is None:
+            continue
+        sw_ratio[k] = sl / ld
+        tab.add(k, fmt_ns(sl), fmt_ns(ld), f"{sl / ld:.3f}")
+    tab.print()
+    if sw_ratio:
+        worst = max(sw_ratio, key=sw_ratio.get)
+        goal(f"zo_switchlocale of K catalogues / their K loads (worst: K = {worst})",
+             sw_ratio[worst], 1.1)
+
     print("\n### Goals\n")
     print("| goal | measured | limit | met |")
     print("|---|---|---|---|")
