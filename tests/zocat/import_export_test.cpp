@@ -131,6 +131,14 @@ TEST_F(ZocatImport, PoConstructsToCatalogueLines)
          "which no catalogue can spell as the program's C library does\n"
          "t.po:13: error: entry of msgid \"at %#<PRIx64>\" left out: its key has gettext's %<PRI...> macros, "
          "which no catalogue can spell as the program's C library does\n", 1},
+        {"gettext's macros in msgid_plural only (git's \"The bundle contains this ref:\")",
+         "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+         "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n"
+         "#, c-format\nmsgid \"one ref\"\nmsgid_plural \"%<PRIuMAX> refs\"\nmsgstr[0] \"ein Verweis\"\n"
+         "msgstr[1] \"%<PRIuMAX> Verweise\"\n",
+         "", "",
+         "t.po:7: error: entry of msgid \"one ref\" left out: its key has gettext's %<PRI...> macros, "
+         "which no catalogue can spell as the program's C library does\n", 1},
         {"bytes not valid in the header: an error too, as msgfmt has it",
          "msgid \"\"\nmsgstr \"\"\n\"Last-Translator: Jos\xe9\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
          "msgid \"A\"\nmsgstr \"a\"\n",

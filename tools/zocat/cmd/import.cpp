@@ -141,8 +141,9 @@ void import_one(const po::Message &m, const ImportOptions &o, const Rule &rule, 
         kind = "error";
         why = "entry of " + key + " left out: " + forms_error(rule, m.msgstr.size()) +
               (rule_given ? "" : " (n != 1, for want of Plural-Forms)");
-    } else if (c_format_flag(m.flags) == CFormat::yes && has_pri_macro(m.msgid) &&
-               !parses_as_format(m.msgid)) {
+    } else if (c_format_flag(m.flags) == CFormat::yes &&
+               ((has_pri_macro(m.msgid) && !parses_as_format(m.msgid)) ||
+                (m.has_plural && has_pri_macro(m.msgid_plural) && !parses_as_format(m.msgid_plural)))) {
         kind = "error";
         why = "entry of " + key + " left out: its key has gettext's %<PRI...> macros, which " +
               "no catalogue can spell as the program's C library does";
