@@ -14,8 +14,8 @@
 ** the header's Plural-Forms.  A key taken for a
 ** printf format (cformat.h: it reads as one and has a directive, not only
 ** percent signs before words; "%b %e %Y" for strftime and "99% of the
-** time" are none) is flagged c-format; a value whose directives do not fit its
-** key's is an error (using it crashes or misprints) and is written fuzzy,
+** time" are none) is flagged c-format; a value that msgfmt -c would refuse
+** for its key (cformat.h's msgfmt_refuses) is an error and is written fuzzy,
 ** so that PO compilers leave it out until a translator has looked at it.
 ** An empty value has no PO form (an empty msgstr means untranslated): it
 ** is reported and written untranslated.  Bytes that are not UTF-8 are
@@ -95,11 +95,11 @@ void check_utf8(const CatEntry &e, bool is_template, Reporter &rep)
                                                  f.what, f.offset) + tail);
 }
 
-/* Whether form j of e fits the key text as msgfmt -c wants it (see import). */
+/* Whether msgfmt -c accepts form j of e for the key text (cformat.h's msgfmt_refuses). */
 bool form_fits(const std::string &key, const std::string &form, bool strict)
 {
     std::string why;
-    return strict ? zo::format::compatible(key, form) : !can_misread(key, form, &why);
+    return !msgfmt_refuses(key, form, strict, &why);
 }
 
 /* The PO entry of e, reporting what PO cannot carry as it is. */

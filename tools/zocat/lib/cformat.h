@@ -9,15 +9,17 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <zolocale/format.hpp>
 
 namespace zocat {
 
 /*
-** Whether text reads as a printf format: every '%' starts a well-formed
-** directive ("%%" included) and its arguments are numbered all or none,
-** without a gap or one read as two types (zolocale/format.hpp).
+** Whether text reads as a printf format as msgfmt -c reads one: every '%'
+** starts a valid directive ("%%" included) and its arguments are numbered
+** all or none, without a gap or one read as two types (the judge's
+** zo::format::msgfmt_valid), and has none of gettext's %<PRI...> macros.
 */
 bool parses_as_format(std::string_view text);
 
@@ -37,18 +39,28 @@ bool is_printf_format(std::string_view text);
 bool taken_for_format(std::string_view text);
 
 /*
-** Whether printf, called with the arguments that key as a format takes,
-** could read an argument that is not there, or one as another type, when
-** it takes value as the format: a value that reads an argument more, one
-** as another type (a signed and an unsigned integer of one size are alike,
-** as va_arg allows), or one as two types.  A value that leaves out only
-** trailing arguments (printf ignores those), or whose malformed directives
-** read nothing ("99% van", "%-encoding"), cannot.  When it could, *why
-** says why (as mismatch_text does).  This is the test for a key that is
-** only taken for a format because it reads as one; a key marked c-format
-** must fit exactly (zo::format::check).
+** The two questions every command asks of a translation, answered by
+** zolocale/format.hpp's judge (the one the C++ header's calls use too):
+**  - can_misread: can printf, called with the arguments of key, misread
+**    them when value is its format?  import refuses exactly these, for
+**    every entry whatever its flags: a translation that reads no argument
+**    is always safe, so a key that is no format ("Thermostat") takes only
+**    prose whose '%' signs read nothing;
+**  - msgfmt_refuses: would msgfmt -c refuse value for key in an entry
+**    marked c-format?  compare reports and export marks fuzzy exactly
+**    these; strict is false for a plural form that the rule picks for few
+**    counts (Rule::often), which may leave out the last arguments.
+** Both say why in *why when the answer is yes.
 */
 bool can_misread(std::string_view key, std::string_view value, std::string *why);
+bool msgfmt_refuses(std::string_view key, std::string_view value, bool strict, std::string *why);
+
+/* What a report says about a verdict of the judge. */
+std::string verdict_text(const zo::format::Verdict &v);
+
+/* What an entry's flags say about it as a C format: the last of contradictory flags counts. */
+enum class CFormat { unset, yes, possible, no };
+CFormat c_format_flag(const std::vector<std::string> &flags);
 
 /*
 ** Whether text has one of gettext's %<PRIu64> macros (after flags, width
