@@ -18,6 +18,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <fcntl.h>
+#include <inttypes.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,7 +36,7 @@ namespace {
 // One entry as the reader hands it.
 struct Entry {
     std::string key, plural;
-    bool has_plural;
+    bool has_plural, sysdep;
 };
 
 struct Entries {
@@ -45,7 +46,7 @@ struct Entries {
         Entries *c = static_cast<Entries *>(ctx);
         c->got.push_back({std::string(e->key, e->key_len),
                           e->plural ? std::string(e->plural, e->plural_len) : std::string(),
-                          e->plural != nullptr});
+                          e->plural != nullptr, (e->flags & ZO_MO_SYSDEP) != 0});
         return 0;
     }
 };
@@ -95,7 +96,7 @@ const unsigned long kCounts[] = {0,  1,  2,  3,  4,   5,   6,   7,   10,   11,  
                                  200, 1000, 1001, 1002, 10000, 100000, 1000000, 4294967295ul};
 
 struct Figures {
-    size_t files = 0, entries = 0, lookups = 0, mismatches = 0;
+    size_t files = 0, entries = 0, sysdep = 0, lookups = 0, mismatches = 0;
     size_t charset_refused = 0, other_refused = 0, empty = 0;
 };
 
@@ -214,6 +215,7 @@ protected:
             if (en.key.empty())
                 continue; // the header, which the catalogue leaves out
             fig_.entries++;
+            fig_.sysdep += en.sysdep;
             size_t eot = en.key.find('\x04');
             bool ctx = eot != std::string::npos;
             std::string c = ctx ? en.key.substr(0, eot) : std::string();
@@ -283,9 +285,10 @@ TEST_F(CatalogMoLoadGlibc, MachineFiles)
     int serial = 0;
     for (const std::string &f : sample)
         compare(f, serial++);
-    printf("[ figures  ] %zu files (of %zu), %zu entries, %zu lookups, %zu differ; "
+    printf("[ figures  ] %zu files (of %zu), %zu entries (%zu system-dependent, expanded as "
+           "%%%s), %zu lookups, %zu differ; "
            "%zu refused for their charset, %zu refused otherwise, %zu without entries\n",
-           fig_.files, files.size(), fig_.entries, fig_.lookups, fig_.mismatches,
+           fig_.files, files.size(), fig_.entries, fig_.sysdep, PRIu64, fig_.lookups, fig_.mismatches,
            fig_.charset_refused, fig_.other_refused, fig_.empty);
     RecordProperty("lookups", std::to_string(fig_.lookups));
     EXPECT_EQ(fig_.mismatches, 0u);
