@@ -24,6 +24,7 @@
 #include "catalog_dir.h"
 #include "mo_writer.h"
 #include "zolocale.h"
+#include "zolocale/env.h"
 
 namespace {
 
@@ -341,6 +342,45 @@ TEST_F(CatalogMoLoad, ExpandedListTriesBothPlacesForEachName)
     EXPECT_STREQ(zo_dgetsymbol("app", "B"), "b from app.pl");
     EXPECT_STREQ(zo_dgetsymbol("app", "C"), "C") << "pl's .mo file is hidden by pl's own";
     EXPECT_STREQ(zo_dgetsymbol("app", "D"), "d from de.mo");
+}
+
+// A program moved from gettext by its start-up call alone: the locale
+// from the environment, the .mo files where gettext installed them, and
+// the chain along LANGUAGE.
+TEST_F(CatalogMoLoad, FromTheEnvironment)
+{
+    MoWriter pl = sample(false, 1);
+    write_mo("app", "pl", pl.build());
+    MoWriter de;
+    de.entries = {{"Open", "Öffnen"}, {"Close", "Schließen"}};
+    write_mo("app", "de", de.build());
+    struct Saved {
+        const char *name;
+        std::string value;
+        bool set;
+    } saved[] = {{"LC_ALL", "", false}, {"LC_MESSAGES", "", false}, {"LANG", "", false},
+                 {"LANGUAGE", "", false}};
+    for (Saved &v : saved) {
+        const char *e = getenv(v.name);
+        v.set = e != nullptr;
+        v.value = e != nullptr ? e : "";
+        unsetenv(v.name);
+    }
+    setenv("LANG", "pl_PL.UTF-8", 1);
+    EXPECT_EQ(zo_setlocale_from_environment("app"), 0);
+    EXPECT_STREQ(zo_getsymbol("Open"), "Otwórz");
+    EXPECT_STREQ(zo_ngetsymbol("%d file", "%d files", 3), "%d pliki");
+    std::string bytes = std::string("%") + PRIu64 + " bytes";
+    EXPECT_EQ(std::string(zo_getsymbol(bytes.c_str())), std::string("%") + PRIu64 + " bajtów");
+    setenv("LANGUAGE", "pl:de", 1);
+    EXPECT_EQ(zo_setlocale_from_environment("app"), 0);
+    EXPECT_STREQ(zo_getsymbol("Open"), "Otwórz");
+    EXPECT_STREQ(zo_getsymbol("Close"), "Schließen") << "from de's .mo file, along the list";
+    for (const Saved &v : saved)
+        if (v.set)
+            setenv(v.name, v.value.c_str(), 1);
+        else
+            unsetenv(v.name);
 }
 
 // ---------------------------------------------------------------------
