@@ -289,14 +289,37 @@ void check_file(const char *name, Totals &tot, bool quiet, bool color)
     if (is_mo(text)) { /* read as the library's .mo reader reads it */
         std::vector<CatEntry> entries;
         CatInfo info;
+        int32_t status = mo_load_status(text);
         if (!read_mo_entries(name, text, &entries, &info)) {
             tot.unreadable++;
+            /* what a load of it does: the reason is on the line above */
+            print_diag(stderr, color, name, 0, "note",
+                       std::string("the loader refuses the file (") +
+                           (status == ZO_ECHARSET ? "ZO_ECHARSET"
+                            : status == ZO_ENOMEM ? "ZO_ENOMEM"
+                                                  : "ZO_EOPEN") +
+                           ") and keeps the catalogue it had");
             return;
         }
         tot.entries += entries.size();
         tot.warnings += info.left_out;
-        if (!quiet)
+        if (!quiet) {
             print_diag(stdout, color, name, 0, "note", "a compiled gettext catalogue (.mo file)");
+            unsigned long contexts = 0, plurals = 0;
+            for (const CatEntry &e : entries) {
+                contexts += e.key.find('\x04') != std::string::npos;
+                plurals += e.has_plural && e.forms.size() > 1;
+            }
+            std::string rule = info.has_rule ? info.rule.substr(0, info.rule.find('\n')) : "";
+            while (!rule.empty() && (rule.back() == ' ' || rule.back() == '\t'))
+                rule.pop_back();
+            print_diag(stdout, color, name, 0, "note",
+                       format("the loader takes %lu %s (%lu with a context, %lu with plural forms), "
+                              "the header left out; plural rule: %s",
+                              static_cast<unsigned long>(entries.size()),
+                              plural(entries.size(), "entry", "entries"), contexts, plurals,
+                              rule.empty() ? "none (n != 1)" : rule.c_str()));
+        }
         /* The library loads it as it is: what import would refuse, it reports. */
         Rule rule = compile_rule(info.rule);
         for (const CatEntry &e : entries) {

@@ -22,6 +22,7 @@
 #include "catfile.h"
 #include "catparse.h"
 #include "catwrite.h"
+#include "mofile.h"
 
 using namespace zocat;
 
@@ -67,11 +68,20 @@ int cmd_list(const Args &a)
     std::vector<CatEntry> file_entries;
     CatInfo info;
     std::string path = catalogue_path(a.pos[0], a.pos[1]);
-    if (!read_visible_entries(path.c_str(), &file_entries, &info))
-        return EXIT_ERROR;
+    std::string text;
     std::unordered_map<std::string, CatEntry> by_key; /* a declared file's own reading */
-    for (CatEntry &e : file_entries)
-        by_key.emplace(e.key, std::move(e));
+    if (read_catalogue_text(path.c_str(), &text) && is_mo(text)) {
+        /* its keys as the loader has them: system-dependent strings expanded */
+        if (!read_mo_entries(path.c_str(), text, &file_entries, &info, true))
+            return EXIT_ERROR;
+        for (CatEntry &e : file_entries)
+            by_key[e.key] = std::move(e); /* a later entry hides an earlier one */
+    } else {
+        if (!read_visible_entries(path.c_str(), &file_entries, &info))
+            return EXIT_ERROR;
+        for (CatEntry &e : file_entries)
+            by_key.emplace(e.key, std::move(e));
+    }
     std::vector<const MsgEntry *> loaded;
     if (!visible(a.has("--sorted"), &loaded)) {
         print_error("out of memory for the listing");
