@@ -61,80 +61,100 @@ static inline uint64_t fold(uint64_t h, uint64_t w)
     return rotl(h, 23) ^ mix(w);
 }
 
-/* The key as one run of bytes: whole words and the tail read in place. */
+/*
+** The text to hash, as one run of n bytes or as the three runs context,
+** 0x04, key: the bytes of the joined text read where they lie, never
+** copied.  A word that lies in one run is one load; only the word that
+** spans the end of the context, the 0x04 and the start of the key is
+** gathered byte by byte.  Every read lies within the text.
+*/
 struct OneRun {
     const unsigned char *p;
-    uint64_t word()
-    {
-        uint64_t w = load64(p);
-        p += 8;
-        return w;
-    }
-    const unsigned char *tail(unsigned char *, size_t) { return p; }
+    uint64_t word(size_t at) const { return load64(p + at); }
+    uint64_t half(size_t at) const { return load32(p + at); }
+    unsigned byte(size_t at) const { return p[at]; }
 };
 
-/*
-** The key as the three runs context, 0x04, key: each word gathered from
-** the runs it spans, and the tail copied out, so that the hash is the one
-** of the joined text, never built.
-*/
-struct ContextRuns {
-    const unsigned char *run[3];
-    size_t left[3];
-    int at;
-    void take(unsigned char *dst, size_t n)
+struct Joined {
+    const unsigned char *ctx, *key;
+    size_t clen; /* the key's bytes start at clen + 1 */
+    unsigned byte(size_t at) const
     {
-        while (n > 0) {
-            while (left[at] == 0)
-                at++;
-            size_t k = n < left[at] ? n : left[at];
-            memcpy(dst, run[at], k);
-            run[at] += k;
-            left[at] -= k;
-            dst += k;
-            n -= k;
-        }
+        return at < clen ? ctx[at] : at == clen ? 0x04u : key[at - clen - 1];
     }
-    uint64_t word()
+    uint64_t gather(size_t at, size_t n) const
     {
-        unsigned char b[8];
-        take(b, 8);
+        unsigned char b[8] = {0};
+        for (size_t i = 0; i < n; i++)
+            b[i] = static_cast<unsigned char>(byte(at + i));
         return load64(b);
     }
-    const unsigned char *tail(unsigned char *buf, size_t n)
+    uint64_t word(size_t at) const
     {
-        take(buf, n);
-        return buf;
+        if (at + 8 <= clen)
+            return load64(ctx + at);
+        if (at > clen)
+            return load64(key + (at - clen - 1));
+        return gather(at, 8);
+    }
+    uint64_t half(size_t at) const
+    {
+        if (at + 4 <= clen)
+            return load32(ctx + at);
+        if (at > clen)
+            return load32(key + (at - clen - 1));
+        return gather(at, 4);
     }
 };
 
+/* Texts up to this length are hashed whole; longer ones by a sample. */
+#define FULL_HASH 128u
+
 /*
-** A hash of all n bytes of a key, read from src.  Eight bytes at a time;
-** each word is mixed apart from the others, so the multiplies overlap and
-** only a rotation and an exclusive or wait on the previous word.  The last
-** 1..8 bytes are one more word, read so that no byte outside the key is
-** touched (overlapping reads for 4 bytes and more).  The length goes into
-** the seed, so texts that differ only in trailing bytes that an
-** overlapping read sees twice still differ.  Ends with a full avalanche,
-** so the low bits that pick the slot depend on every byte.
+** A hash of a text of n bytes, read from src.  Up to FULL_HASH bytes
+** every byte counts: eight at a time, each word mixed apart from the
+** others, so the multiplies overlap and only a rotation and an exclusive
+** or wait on the previous word; the last 1..8 bytes are one more word,
+** read so that no byte outside the text is touched (overlapping reads for
+** 4 bytes and more).  A longer text is hashed by its first and last 32
+** bytes and 8 words spread evenly between them: a constant cost whatever
+** its length, which the caller pays once more in the comparison that
+** confirms a candidate (texts that differ only between the samples share
+** a hash and are told apart there).  The length goes into the seed, so
+** texts that differ only in trailing bytes that an overlapping read sees
+** twice, or in bytes no sample reads, still differ unless their lengths
+** are equal.  Ends with a full avalanche, so the low bits that pick the
+** slot depend on every byte read.
 */
 template <class Source>
-static inline uint32_t hash_of(Source src, size_t n)
+static inline uint32_t hash_of(const Source &src, size_t n)
 {
     uint64_t h = 0x243f6a8885a308d3ull ^ (uint64_t(n) * 0xff51afd7ed558ccdull);
-    size_t left = n;
-    for (; left > 8; left -= 8)
-        h = fold(h, src.word());
-    unsigned char buf[8];
-    const unsigned char *p = src.tail(buf, left);
-    uint64_t w;
-    if (left >= 4)
-        w = load32(p) | (load32(p + left - 4) << 32);
-    else if (left > 0)
-        w = uint64_t(p[0]) | (uint64_t(p[left / 2]) << 8) | (uint64_t(p[left - 1]) << 16);
-    else
-        w = 0;
-    h = fold(h, w);
+    if (n <= FULL_HASH) {
+        size_t at = 0;
+        for (; at + 8 < n; at += 8)
+            h = fold(h, src.word(at));
+        size_t left = n - at;
+        uint64_t w;
+        if (left == 8)
+            w = src.word(at);
+        else if (left >= 4)
+            w = src.half(at) | (src.half(at + left - 4) << 32);
+        else if (left > 0)
+            w = uint64_t(src.byte(at)) | (uint64_t(src.byte(at + left / 2)) << 8) |
+                (uint64_t(src.byte(at + left - 1)) << 16);
+        else
+            w = 0;
+        h = fold(h, w);
+    } else {
+        size_t step = (n - 72) / 8; /* the samples lie within [32, n - 32) */
+        for (size_t at = 0; at < 32; at += 8)
+            h = fold(h, src.word(at));
+        for (size_t k = 0; k < 8; k++)
+            h = fold(h, src.word(32 + k * step));
+        for (size_t at = n - 32; at < n; at += 8)
+            h = fold(h, src.word(at));
+    }
     h ^= h >> 33;
     h *= 0xc4ceb9fe1a85ec53ull;
     h ^= h >> 29;
@@ -150,11 +170,8 @@ uint32_t zo_index_hash(const char *key, size_t n)
 
 uint32_t zo_index_hash_ctx(const char *context, size_t clen, const char *key, size_t klen)
 {
-    static const unsigned char eot = 0x04;
-    ContextRuns src = {{reinterpret_cast<const unsigned char *>(context), &eot,
-                        reinterpret_cast<const unsigned char *>(key)},
-                       {clen, 1, klen},
-                       0};
+    Joined src = {reinterpret_cast<const unsigned char *>(context),
+                  reinterpret_cast<const unsigned char *>(key), clen};
     return hash_of(src, clen + 1 + klen);
 }
 
@@ -174,21 +191,41 @@ static size_t capacity_for(size_t n)
     return cap;
 }
 
+/* A key length as a slot holds it. */
+static inline uint32_t slot_len(size_t n)
+{
+    return n < ZO_INDEX_LONG_KEY ? static_cast<uint32_t>(n) : ZO_INDEX_LONG_KEY;
+}
+
 /*
-** Put e, whose key hashes to h, into the index unless a newer entry of its
-** key is there already.  The table is never full (capacity_for), so the
-** probe always ends.
+** Whether the slot s holds the key of n bytes at key (its NUL right
+** behind).  The length is compared first, so the entry's key is read only
+** for a candidate of the same length, and then compared with the length
+** known.
 */
-static void insert(ZoIndex *ix, const MsgEntry *e, uint32_t h)
+static inline bool holds(const ZoIndexSlot *s, const char *key, size_t n)
+{
+    if (s->len != ZO_INDEX_LONG_KEY)
+        return s->len == n && memcmp(s->entry->key, key, n) == 0;
+    return strcmp(s->entry->key, key) == 0;
+}
+
+/*
+** Put e, whose key of n bytes hashes to h, into the index unless a newer
+** entry of its key is there already.  The table is never full
+** (capacity_for), so the probe always ends.
+*/
+static void insert(ZoIndex *ix, const MsgEntry *e, uint32_t h, size_t n)
 {
     for (size_t i = h & ix->mask;; i = (i + 1) & ix->mask) {
         ZoIndexSlot *s = &ix->slots[i];
         if (s->entry == nullptr) {
             s->hash = h;
+            s->len = slot_len(n);
             s->entry = e;
             return;
         }
-        if (s->hash == h && strcmp(s->entry->key, e->key) == 0)
+        if (s->hash == h && holds(s, e->key, n))
             return; /* an equal key earlier in its chain: the newer one */
     }
 }
@@ -260,6 +297,7 @@ static int insert_all(ZoIndex *ix, const SymTab *tabp, size_t nsyms, bool carved
     ChainFeed feed = {tabp, 0};
     const SymLink *lane[BUILD_LANES];
     uint32_t hash[BUILD_LANES];
+    size_t len[BUILD_LANES];
     for (int i = 0; i < BUILD_LANES; i++)
         lane[i] = next_chain(&feed);
     size_t seen = 0;
@@ -268,7 +306,8 @@ static int insert_all(ZoIndex *ix, const SymTab *tabp, size_t nsyms, bool carved
         for (int i = 0; i < BUILD_LANES; i++)
             if (lane[i] != nullptr) {
                 const MsgEntry *e = entry_of(lane[i]);
-                hash[i] = zo_index_hash(e->key, key_length(e, carved));
+                len[i] = key_length(e, carved);
+                hash[i] = zo_index_hash(e->key, len[i]);
                 __builtin_prefetch(&ix->slots[hash[i] & ix->mask]);
                 live = true;
             }
@@ -276,7 +315,7 @@ static int insert_all(ZoIndex *ix, const SymTab *tabp, size_t nsyms, bool carved
             if (lane[i] != nullptr) {
                 if (++seen > nsyms)
                     return -1;
-                insert(ix, entry_of(lane[i]), hash[i]);
+                insert(ix, entry_of(lane[i]), hash[i], len[i]);
                 lane[i] = lane[i]->next;
                 if (lane[i] == nullptr)
                     lane[i] = next_chain(&feed);
@@ -351,21 +390,37 @@ extern "C" const MsgEntry *zo_index_find(const ZoIndex *ix, const char *key)
         const ZoIndexSlot *s = &ix->slots[i];
         if (s->entry == nullptr)
             return nullptr;
-        if (s->hash == h && strcmp(key, s->entry->key) == 0)
+        if (s->hash == h && holds(s, key, n))
             return s->entry;
     }
+}
+
+/*
+** Whether the slot s holds "context\x04key" (clen and klen bytes): each
+** run compared where it lies, with the lengths known.
+*/
+static inline bool holds_ctx(const ZoIndexSlot *s, const char *context, size_t clen,
+                             const char *key, size_t klen)
+{
+    const char *k = s->entry->key;
+    if (s->len != ZO_INDEX_LONG_KEY)
+        return s->len == clen + 1 + klen && memcmp(k, context, clen) == 0 && k[clen] == '\x04' &&
+               memcmp(k + clen + 1, key, klen) == 0;
+    return zo_key_is_ctx(k, context, clen, key);
 }
 
 extern "C" const MsgEntry *zo_index_find_ctx(const ZoIndex *ix, const char *context,
                                              const char *key)
 {
     size_t clen = strlen(context), klen = strlen(key);
+    if (klen >= SIZE_MAX - clen)
+        return nullptr; /* longer than any text in memory */
     uint32_t h = zo_index_hash_ctx(context, clen, key, klen);
     for (size_t i = h & ix->mask;; i = (i + 1) & ix->mask) {
         const ZoIndexSlot *s = &ix->slots[i];
         if (s->entry == nullptr)
             return nullptr;
-        if (s->hash == h && zo_key_is_ctx(s->entry->key, context, clen, key))
+        if (s->hash == h && holds_ctx(s, context, clen, key, klen))
             return s->entry;
     }
 }

@@ -29,11 +29,18 @@
 #include "zolocale/hash.h"
 #include "zolocale/locale.h"
 
-/* One slot: the key's index hash and its entry; entry null when empty. */
+/*
+** One slot: the key's index hash, its length (ZO_INDEX_LONG_KEY for a key
+** of that length or more, compared without it) and its entry; entry null
+** when empty.  On 64-bit targets the length fills what was padding.
+*/
 struct ZoIndexSlot {
     uint32_t hash;
+    uint32_t len;
     const MsgEntry *entry;
 };
+
+#define ZO_INDEX_LONG_KEY UINT32_MAX
 
 struct ZoIndex {
     const SymTab *table;        /* the table it was built from; null: none */
