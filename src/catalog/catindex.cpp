@@ -73,19 +73,42 @@ struct OneRun {
     uint64_t word(size_t at) const { return load64(p + at); }
     uint64_t half(size_t at) const { return load32(p + at); }
     unsigned byte(size_t at) const { return p[at]; }
+    /* Fold into *h the words before the last 1..8 of n bytes; their end. */
+    size_t fold_words(uint64_t *h, size_t n) const
+    {
+        size_t at = 0;
+        for (; at + 8 < n; at += 8)
+            *h = fold(*h, load64(p + at));
+        return at;
+    }
 };
 
 struct Joined {
     const unsigned char *ctx, *key;
-    size_t clen; /* the key's bytes start at clen + 1 */
+    size_t clen, klen; /* the key's bytes start at clen + 1 */
     unsigned byte(size_t at) const
     {
         return at < clen ? ctx[at] : at == clen ? 0x04u : key[at - clen - 1];
     }
-    uint64_t gather(size_t at, size_t n) const
+    /*
+    ** The word at at that spans the context's end (at <= clen < at + 8):
+    ** the context's last r bytes, the 0x04, the key's first 7 - r bytes.
+    ** Where the runs are long enough, each part is one load shifted into
+    ** place (bytes are little-endian in a word); else byte by byte.
+    */
+    uint64_t spanning(size_t at) const
     {
-        unsigned char b[8] = {0};
-        for (size_t i = 0; i < n; i++)
+        size_t r = clen - at, m = 7 - r;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        if (clen >= 8 && klen >= 8) {
+            uint64_t lo = r > 0 ? load64(ctx + clen - 8) >> (8 * (8 - r)) : 0;
+            uint64_t hi = m > 0 ? load64(key) << (8 * (r + 1)) : 0;
+            return lo | (uint64_t(0x04) << (8 * r)) | hi;
+        }
+#endif
+        (void)m;
+        unsigned char b[8];
+        for (size_t i = 0; i < 8; i++)
             b[i] = static_cast<unsigned char>(byte(at + i));
         return load64(b);
     }
@@ -95,7 +118,26 @@ struct Joined {
             return load64(ctx + at);
         if (at > clen)
             return load64(key + (at - clen - 1));
-        return gather(at, 8);
+        return spanning(at);
+    }
+    /*
+    ** As OneRun::fold_words, the runs one after the other: the context's
+    ** words, the word that spans its end, then the key's words, each run
+    ** read in a plain loop.
+    */
+    size_t fold_words(uint64_t *h, size_t n) const
+    {
+        size_t at = 0;
+        for (; at + 8 <= clen && at + 8 < n; at += 8)
+            *h = fold(*h, load64(ctx + at));
+        if (at + 8 >= n)
+            return at;
+        *h = fold(*h, spanning(at)); /* at <= clen < at + 8 */
+        at += 8;
+        const unsigned char *k = key + (at - clen - 1);
+        for (; at + 8 < n; at += 8, k += 8)
+            *h = fold(*h, load64(k));
+        return at;
     }
     uint64_t half(size_t at) const
     {
@@ -103,7 +145,10 @@ struct Joined {
             return load32(ctx + at);
         if (at > clen)
             return load32(key + (at - clen - 1));
-        return gather(at, 4);
+        unsigned char b[4];
+        for (size_t i = 0; i < 4; i++)
+            b[i] = static_cast<unsigned char>(byte(at + i));
+        return load32(b);
     }
 };
 
@@ -127,13 +172,11 @@ struct Joined {
 ** slot depend on every byte read.
 */
 template <class Source>
-static inline uint32_t hash_of(const Source &src, size_t n)
+__attribute__((always_inline)) static inline uint32_t hash_of(const Source &src, size_t n)
 {
     uint64_t h = 0x243f6a8885a308d3ull ^ (uint64_t(n) * 0xff51afd7ed558ccdull);
     if (n <= FULL_HASH) {
-        size_t at = 0;
-        for (; at + 8 < n; at += 8)
-            h = fold(h, src.word(at));
+        size_t at = src.fold_words(&h, n);
         size_t left = n - at;
         uint64_t w;
         if (left == 8)
@@ -171,7 +214,7 @@ uint32_t zo_index_hash(const char *key, size_t n)
 uint32_t zo_index_hash_ctx(const char *context, size_t clen, const char *key, size_t klen)
 {
     Joined src = {reinterpret_cast<const unsigned char *>(context),
-                  reinterpret_cast<const unsigned char *>(key), clen};
+                  reinterpret_cast<const unsigned char *>(key), clen, klen};
     return hash_of(src, clen + 1 + klen);
 }
 
@@ -191,6 +234,28 @@ static size_t capacity_for(size_t n)
     return cap;
 }
 
+/*
+** Whether the n bytes at a and b are equal: short runs (the usual key)
+** compared in a few loads without a call, longer ones by memcmp.  Reads
+** only the n bytes of each.
+*/
+static inline bool same(const char *a, const char *b, size_t n)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(a);
+    const unsigned char *q = reinterpret_cast<const unsigned char *>(b);
+    if (n >= 8) {
+        if (n > 16)
+            return memcmp(a, b, n) == 0;
+        return ((load64(p) ^ load64(q)) | (load64(p + n - 8) ^ load64(q + n - 8))) == 0;
+    }
+    if (n >= 4)
+        return ((load32(p) ^ load32(q)) | (load32(p + n - 4) ^ load32(q + n - 4))) == 0;
+    for (size_t i = 0; i < n; i++)
+        if (p[i] != q[i])
+            return false;
+    return true;
+}
+
 /* A key length as a slot holds it. */
 static inline uint32_t slot_len(size_t n)
 {
@@ -206,7 +271,7 @@ static inline uint32_t slot_len(size_t n)
 static inline bool holds(const ZoIndexSlot *s, const char *key, size_t n)
 {
     if (s->len != ZO_INDEX_LONG_KEY)
-        return s->len == n && memcmp(s->entry->key, key, n) == 0;
+        return s->len == n && same(s->entry->key, key, n);
     return strcmp(s->entry->key, key) == 0;
 }
 
@@ -404,8 +469,8 @@ static inline bool holds_ctx(const ZoIndexSlot *s, const char *context, size_t c
 {
     const char *k = s->entry->key;
     if (s->len != ZO_INDEX_LONG_KEY)
-        return s->len == clen + 1 + klen && memcmp(k, context, clen) == 0 && k[clen] == '\x04' &&
-               memcmp(k + clen + 1, key, klen) == 0;
+        return s->len == clen + 1 + klen && k[clen] == '\x04' && same(k, context, clen) &&
+               same(k + clen + 1, key, klen);
     return zo_key_is_ctx(k, context, clen, key);
 }
 
