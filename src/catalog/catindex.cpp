@@ -62,6 +62,24 @@ static inline uint64_t fold(uint64_t h, uint64_t w)
 }
 
 /*
+** The last 1..8 bytes of a text (0: none) as one word, from src's reads
+** at at: read so that no byte outside the text is touched (overlapping
+** reads for 4 bytes and more).
+*/
+template <class Source>
+static inline uint64_t tail_word(const Source &src, size_t at, size_t left)
+{
+    if (left == 8)
+        return src.word(at);
+    if (left >= 4)
+        return src.half(at) | (src.half(at + left - 4) << 32);
+    if (left > 0)
+        return uint64_t(src.byte(at)) | (uint64_t(src.byte(at + left / 2)) << 8) |
+               (uint64_t(src.byte(at + left - 1)) << 16);
+    return 0;
+}
+
+/*
 ** The text to hash, as one run of n bytes or as the three runs context,
 ** 0x04, key: the bytes of the joined text read where they lie, never
 ** copied.  A word that lies in one run is one load; only the word that
@@ -73,6 +91,7 @@ struct OneRun {
     uint64_t word(size_t at) const { return load64(p + at); }
     uint64_t half(size_t at) const { return load32(p + at); }
     unsigned byte(size_t at) const { return p[at]; }
+    uint64_t tail(size_t at, size_t left) const { return tail_word(*this, at, left); }
     /* Fold into *h the words before the last 1..8 of n bytes; their end. */
     size_t fold_words(uint64_t *h, size_t n) const
     {
@@ -119,6 +138,13 @@ struct Joined {
         if (at > clen)
             return load64(key + (at - clen - 1));
         return spanning(at);
+    }
+    /* The tail, read from the key alone where it lies in the key. */
+    uint64_t tail(size_t at, size_t left) const
+    {
+        if (at > clen)
+            return tail_word(OneRun{key + (at - clen - 1)}, 0, left);
+        return tail_word(*this, at, left);
     }
     /*
     ** As OneRun::fold_words, the runs one after the other: the context's
@@ -177,18 +203,7 @@ __attribute__((always_inline)) static inline uint32_t hash_of(const Source &src,
     uint64_t h = 0x243f6a8885a308d3ull ^ (uint64_t(n) * 0xff51afd7ed558ccdull);
     if (n <= FULL_HASH) {
         size_t at = src.fold_words(&h, n);
-        size_t left = n - at;
-        uint64_t w;
-        if (left == 8)
-            w = src.word(at);
-        else if (left >= 4)
-            w = src.half(at) | (src.half(at + left - 4) << 32);
-        else if (left > 0)
-            w = uint64_t(src.byte(at)) | (uint64_t(src.byte(at + left / 2)) << 8) |
-                (uint64_t(src.byte(at + left - 1)) << 16);
-        else
-            w = 0;
-        h = fold(h, w);
+        h = fold(h, src.tail(at, n - at));
     } else {
         size_t step = (n - 72) / 8; /* the samples lie within [32, n - 32) */
         for (size_t at = 0; at < 32; at += 8)

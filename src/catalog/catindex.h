@@ -67,6 +67,9 @@ struct ZoIndex {
 static inline bool zo_key_is_ctx(const char *k, const char *context, size_t clen,
                                  const char *key)
 {
+    /* The first byte first: most texts of a chain differ there, with no call. */
+    if (k[0] != (clen > 0 ? context[0] : '\x04'))
+        return false;
     return strncmp(k, context, clen) == 0 && k[clen] == '\x04' && strcmp(k + clen + 1, key) == 0;
 }
 
