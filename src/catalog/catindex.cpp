@@ -465,7 +465,7 @@ extern "C" void zo_index_release(ZoIndex *ix)
 extern "C" const MsgEntry *zo_index_find(const ZoIndex *ix, const char *key)
 {
     size_t n = strlen(key);
-    uint32_t h = zo_index_hash(key, n);
+    uint32_t h = hash_of(OneRun{reinterpret_cast<const unsigned char *>(key)}, n);
     for (size_t i = h & ix->mask;; i = (i + 1) & ix->mask) {
         const ZoIndexSlot *s = &ix->slots[i];
         if (s->entry == nullptr)
@@ -495,7 +495,9 @@ extern "C" const MsgEntry *zo_index_find_ctx(const ZoIndex *ix, const char *cont
     size_t clen = strlen(context), klen = strlen(key);
     if (klen >= SIZE_MAX - clen)
         return nullptr; /* longer than any text in memory */
-    uint32_t h = zo_index_hash_ctx(context, clen, key, klen);
+    Joined src = {reinterpret_cast<const unsigned char *>(context),
+                  reinterpret_cast<const unsigned char *>(key), clen, klen};
+    uint32_t h = hash_of(src, clen + 1 + klen);
     for (size_t i = h & ix->mask;; i = (i + 1) & ix->mask) {
         const ZoIndexSlot *s = &ix->slots[i];
         if (s->entry == nullptr)
