@@ -26,7 +26,8 @@ Real catalogues: for the contexts, of every domain under ZO_BENCH_LOCALE_DIR
 12 domains with most (at least 20; NAME is DOMAIN.LOCALE); for the
 fresh-process loads the 20 largest German .mo files of ZO_BENCH_MO_DIR
 (default /usr/share/locale/de/LC_MESSAGES).
---smoke makes only the long-key catalogue, with short lengths.
+--smoke makes only the long-key catalogue, with short lengths, and one
+small synthetic catalogue for the fresh loads (NAME smoke).
 """
 import argparse
 import os
@@ -226,6 +227,14 @@ def main():
             fresh_names.append(name)
         print(f"  {len(ctx_names)} catalogues with contexts, {len(fresh_names)} for fresh loads",
               file=sys.stderr)
+    if args.smoke:  # one small catalogue, so that the fresh loads run too
+        kept = [(None, b"smoke key %d" % i, b"Rauchwert %d" % i) for i in range(200)]
+        with open(os.path.join(out, "cat", "fresh-smoke.de"), "wb") as c:
+            c.write(b"".join(catfmt.format_line(k, v) + b"\n" for _, k, v in kept))
+        with open(os.path.join(out, "keys", "fresh-smoke.keys"), "wb") as k:
+            k.write(b"".join(key + b"\n" for _, key, _ in kept))
+        write_mo(out, "fresh-smoke", kept)
+        fresh_names.append("smoke")
     for i in range(1, LINKS + 1):  # directory names for glibc's reloads
         link = os.path.join(out, "perf", "mo-%d" % i)
         if not os.path.islink(link):
