@@ -178,7 +178,7 @@ struct Joined {
     }
 };
 
-/* Texts up to this length are hashed whole; longer ones by a sample. */
+/* Texts up to this length are hashed whole; longer ones by their start. */
 #define FULL_HASH 128u
 
 /*
@@ -187,38 +187,50 @@ struct Joined {
 ** others, so the multiplies overlap and only a rotation and an exclusive
 ** or wait on the previous word; the last 1..8 bytes are one more word,
 ** read so that no byte outside the text is touched (overlapping reads for
-** 4 bytes and more).  A longer text is hashed by its first and last 32
-** bytes and 8 words spread evenly between them: a constant cost whatever
-** its length, which the caller pays once more in the comparison that
-** confirms a candidate (texts that differ only between the samples share
-** a hash and are told apart there).  The length goes into the seed, so
-** texts that differ only in trailing bytes that an overlapping read sees
-** twice, or in bytes no sample reads, still differ unless their lengths
-** are equal.  Ends with a full avalanche, so the low bits that pick the
-** slot depend on every byte read.
+** 4 bytes and more).  The length goes into the seed, so texts that differ
+** only in trailing bytes that an overlapping read sees twice still differ.
+**
+** A longer text is hashed by its first FULL_HASH bytes alone, with a seed
+** of its own and without its length: a lookup then needs neither the
+** length nor another pass to hash it, only the comparison that confirms a
+** candidate (strcmp), which reads it once.  Long texts that share their
+** first FULL_HASH bytes share a hash and are told apart there.
+**
+** Ends with a full avalanche, so the low bits that pick the slot depend
+** on every byte read.
 */
-template <class Source>
-__attribute__((always_inline)) static inline uint32_t hash_of(const Source &src, size_t n)
+static inline uint32_t finish(uint64_t h)
 {
-    uint64_t h = 0x243f6a8885a308d3ull ^ (uint64_t(n) * 0xff51afd7ed558ccdull);
-    if (n <= FULL_HASH) {
-        size_t at = src.fold_words(&h, n);
-        h = fold(h, src.tail(at, n - at));
-    } else {
-        size_t step = (n - 72) / 8; /* the samples lie within [32, n - 32) */
-        for (size_t at = 0; at < 32; at += 8)
-            h = fold(h, src.word(at));
-        for (size_t k = 0; k < 8; k++)
-            h = fold(h, src.word(32 + k * step));
-        for (size_t at = n - 32; at < n; at += 8)
-            h = fold(h, src.word(at));
-    }
     h ^= h >> 33;
     h *= 0xc4ceb9fe1a85ec53ull;
     h ^= h >> 29;
     h *= 0x9e3779b97f4a7c15ull;
     h ^= h >> 32;
     return static_cast<uint32_t>(h);
+}
+
+/* The hash of a text of n bytes, n at most FULL_HASH. */
+template <class Source>
+__attribute__((always_inline)) static inline uint32_t hash_short(const Source &src, size_t n)
+{
+    uint64_t h = 0x243f6a8885a308d3ull ^ (uint64_t(n) * 0xff51afd7ed558ccdull);
+    size_t at = src.fold_words(&h, n);
+    return finish(fold(h, src.tail(at, n - at)));
+}
+
+/* The hash of a text longer than FULL_HASH bytes: its first FULL_HASH. */
+template <class Source>
+__attribute__((always_inline)) static inline uint32_t hash_long(const Source &src)
+{
+    uint64_t h = 0x452821e638d01377ull;
+    (void)src.fold_words(&h, FULL_HASH + 1); /* the words of [0, FULL_HASH) */
+    return finish(h);
+}
+
+template <class Source>
+static inline uint32_t hash_of(const Source &src, size_t n)
+{
+    return n <= FULL_HASH ? hash_short(src, n) : hash_long(src);
 }
 
 uint32_t zo_index_hash(const char *key, size_t n)
@@ -462,49 +474,64 @@ extern "C" void zo_index_release(ZoIndex *ix)
     memset(ix, 0, sizeof *ix);
 }
 
-extern "C" const MsgEntry *zo_index_find(const ZoIndex *ix, const char *key)
+/*
+** The slot of a key found by a lookup, whose hash is h: for a short key
+** (n bytes, at most FULL_HASH) a slot of the same length whose key is the
+** same, for a long one a slot of a long key that strcmp finds equal.
+*/
+template <class Same>
+static inline const MsgEntry *probe(const ZoIndex *ix, uint32_t h, Same same_key)
 {
-    size_t n = strlen(key);
-    uint32_t h = hash_of(OneRun{reinterpret_cast<const unsigned char *>(key)}, n);
     for (size_t i = h & ix->mask;; i = (i + 1) & ix->mask) {
         const ZoIndexSlot *s = &ix->slots[i];
         if (s->entry == nullptr)
             return nullptr;
-        if (s->hash == h && holds(s, key, n))
+        if (s->hash == h && same_key(s))
             return s->entry;
     }
 }
 
-/*
-** Whether the slot s holds "context\x04key" (clen and klen bytes): each
-** run compared where it lies, with the lengths known.
-*/
-static inline bool holds_ctx(const ZoIndexSlot *s, const char *context, size_t clen,
-                             const char *key, size_t klen)
+extern "C" const MsgEntry *zo_index_find(const ZoIndex *ix, const char *key)
 {
-    const char *k = s->entry->key;
-    if (s->len != ZO_INDEX_LONG_KEY)
-        return s->len == clen + 1 + klen && k[clen] == '\x04' && same(k, context, clen) &&
-               same(k + clen + 1, key, klen);
-    return zo_key_is_ctx(k, context, clen, key);
+    /* The length only as far as the hash reads: a longer key is long. */
+    size_t n = strnlen(key, FULL_HASH + 1);
+    OneRun src = {reinterpret_cast<const unsigned char *>(key)};
+    if (n <= FULL_HASH)
+        return probe(ix, hash_short(src, n),
+                     [=](const ZoIndexSlot *s) { return s->len == n && same(s->entry->key, key, n); });
+    return probe(ix, hash_long(src), [=](const ZoIndexSlot *s) {
+        return s->len > FULL_HASH && strcmp(s->entry->key, key) == 0;
+    });
 }
 
 extern "C" const MsgEntry *zo_index_find_ctx(const ZoIndex *ix, const char *context,
                                              const char *key)
 {
-    size_t clen = strlen(context), klen = strlen(key);
-    if (klen >= SIZE_MAX - clen)
-        return nullptr; /* longer than any text in memory */
+    /*
+    ** The joined text is long when the key reaches room bytes (the context
+    ** alone may make it long: room 0); the key's length is needed only
+    ** when it is shorter.
+    */
+    size_t clen = strlen(context);
+    size_t room = clen < FULL_HASH ? FULL_HASH - clen : 0;
+    size_t klen = strnlen(key, room);
     Joined src = {reinterpret_cast<const unsigned char *>(context),
                   reinterpret_cast<const unsigned char *>(key), clen, klen};
-    uint32_t h = hash_of(src, clen + 1 + klen);
-    for (size_t i = h & ix->mask;; i = (i + 1) & ix->mask) {
-        const ZoIndexSlot *s = &ix->slots[i];
-        if (s->entry == nullptr)
-            return nullptr;
-        if (s->hash == h && holds_ctx(s, context, clen, key, klen))
-            return s->entry;
+    if (klen < room) {
+        size_t n = clen + 1 + klen;
+        return probe(ix, hash_short(src, n), [=](const ZoIndexSlot *s) {
+            const char *k = s->entry->key;
+            return s->len == n && k[clen] == '\x04' && same(k, context, clen) &&
+                   same(k + clen + 1, key, klen);
+        });
     }
+    /* klen: the key has at least room bytes, all the long hash reads of it */
+    return probe(ix, hash_long(src), [=](const ZoIndexSlot *s) {
+        const char *k = s->entry->key;
+        /* a length over clen: the context's bytes can be compared */
+        return s->len > FULL_HASH && s->len > clen && memcmp(k, context, clen) == 0 &&
+               k[clen] == '\x04' && strcmp(k + clen + 1, key) == 0;
+    });
 }
 
 extern "C" void zo_index_install(ZoIndex *ix, const SymTab *tabp)

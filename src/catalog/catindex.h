@@ -1,7 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /*
 ** The catalogue's lookup index (catindex.cpp): open addressing over a hash
-** of the whole key, beside the chains of one catalogue table.  It maps each
+** of the key (the whole of a short key, the start of a long one), beside
+** the chains of one catalogue table.  It maps each
 ** distinct key to the entry that the chain walk finds for it (the newest of
 ** equal keys), so both ways of looking up return the same entry.
 **
