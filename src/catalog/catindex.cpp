@@ -399,7 +399,7 @@ static int insert_all(ZoIndex *ix, const SymTab *tabp, size_t nsyms, bool carved
             if (lane[i] != nullptr) {
                 const MsgEntry *e = entry_of(lane[i]);
                 len[i] = key_length(e, carved);
-                hash[i] = zo_index_hash(e->key, len[i]);
+                hash[i] = hash_of(OneRun{reinterpret_cast<const unsigned char *>(e->key)}, len[i]);
                 __builtin_prefetch(&ix->slots[hash[i] & ix->mask]);
                 live = true;
             }
