@@ -22,7 +22,10 @@ int32_t zo_cat_open(const char *path, int *fd)
         return ZO_EOPEN;
     /* errno tells why, as a read would have: a directory, or no file */
     struct stat st;
-    int why = fstat(f, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    int why = fstat(f, &st) != 0   ? errno
+              : S_ISREG(st.st_mode) ? 0
+              : S_ISDIR(st.st_mode) ? EISDIR
+                                    : EINVAL;
     if (why != 0) {
         close(f);
         errno = why;

@@ -83,8 +83,8 @@ ZO_PRIVATE uint32_t zo_index_hash(const char *key, size_t n);
 ** bytes), without joining them.
 */
 ZO_PRIVATE uint32_t zo_index_hash_ctx(const char *context,
-                                                                 size_t clen, const char *key,
-                                                                 size_t klen);
+                                      size_t clen, const char *key,
+                                      size_t klen);
 
 /*
 ** Build into *ix an index of the catalogue table tabp (its entries are
@@ -98,8 +98,7 @@ ZO_PRIVATE int zo_index_build(ZoIndex *ix, const SymTab *tabp);
 ZO_PRIVATE void zo_index_release(ZoIndex *ix);
 
 /* The entry of key in the index *ix, which holds one; null when none. */
-ZO_PRIVATE const MsgEntry *zo_index_find(const ZoIndex *ix,
-                                                                   const char *key);
+ZO_PRIVATE const MsgEntry *zo_index_find(const ZoIndex *ix, const char *key);
 
 /* The entry of "context\x04key" in *ix, which holds an index; null when none. */
 ZO_PRIVATE const MsgEntry *

@@ -84,10 +84,14 @@ static int32_t add_declared(SymTab *tabp, const ZoDeclLine *dl)
 {
     bool plural = dl->forms > 1;
     size_t head = sizeof(MsgEntry) + (plural ? sizeof(uint32_t) : 0);
-    /* A piece holds at most HE_MAX_PIECE bytes: a larger entry cannot be had. */
+    /*
+    ** A piece holds at most HE_MAX_PIECE bytes: a larger entry cannot be
+    ** had, and is left out like a malformed line (zocat's import and check
+    ** report it), so that it costs the catalogue none of its other entries.
+    */
     size_t most = HE_MAX_PIECE - sizeof(SymLink) - HE_ROUNDING - head - 2;
     if (dl->keysize > most || dl->valuesize > most - dl->keysize)
-        return ZO_ENOMEM;
+        return 0;
     MsgEntry *e = take_entry(head + dl->keysize + 1 + dl->valuesize + 1);
     if (e == nullptr)
         return ZO_ENOMEM;

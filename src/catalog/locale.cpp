@@ -721,7 +721,8 @@ extern "C" int32_t zo_switchlocale(const char *locales)
         const ZoBound *b = &old_set->items[i];
         status = load_chain(&chains[i], b->name, dir_of(b), next.names, next.n, i + 1);
     }
-    if (status == 0 && nbound > 0 && copy_set(&set, old_set, chains, NO_ITEM, nullptr, nullptr) != 0)
+    if (status == 0 && nbound > 0 &&
+        copy_set(&set, old_set, chains, NO_ITEM, nullptr, nullptr) != 0)
         status = ZO_ENOMEM;
     if (status != 0) {
         if (def != nullptr)

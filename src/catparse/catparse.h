@@ -132,7 +132,7 @@ enum ZoHeadKind {
 ** after ZO_PLURAL_PREFIX up to the line end, CR LF excluded.
 */
 ZO_PRIVATE enum ZoHeadKind zo_head_line(const char *line, size_t len, const char **rule,
-                             size_t *rulelen);
+                                        size_t *rulelen);
 
 /*
 ** One entry line of a declared file, as spans of the line: escapes not yet
@@ -164,7 +164,7 @@ typedef struct ZoDeclLine {
 ** Pure: reads only the line, writes only *out and *where.
 */
 ZO_PRIVATE enum ZoLineKind zo_parse_declared(const char *line, size_t len, ZoDeclLine *out,
-                                  size_t *where);
+                                             size_t *where);
 
 /*
 ** Decode a span that zo_parse_declared gave (key, plural or value) into

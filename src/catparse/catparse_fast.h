@@ -32,8 +32,7 @@ extern "C" {
 ** blocks are read at a time: the ZO_PIECE_SLACK bytes after the line's
 ** first NUL must be readable.
 */
-ZO_PRIVATE enum ZoLineKind zo_parse_piece(const char *line,
-                                                                     ZoLine *out);
+ZO_PRIVATE enum ZoLineKind zo_parse_piece(const char *line, ZoLine *out);
 
 /*
 ** The usual line at the start of text, cut and parsed in one pass: a key

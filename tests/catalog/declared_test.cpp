@@ -411,6 +411,20 @@ TEST_F(DeclaredFiles, LongLines)
     EXPECT_EQ(zo_getsymbol("last"), big);
 }
 
+// An entry too large for any arena block (a value of 5 MiB) is left out
+// like a malformed line: the other entries of the file still load.
+TEST_F(DeclaredFiles, AnEntryTooLargeForABlockCostsNoOtherEntry)
+{
+    std::string huge(5u << 20, 'h');
+    dir.write("app", "huge",
+              "#zolocale escapes\nbefore=b\nhuge=" + huge + "\nafter=a\nctx\\x04k=" + huge + "\n");
+    ASSERT_EQ(zo_setlocale("app", "huge"), 0);
+    EXPECT_STREQ(zo_getsymbol("before"), "b");
+    EXPECT_STREQ(zo_getsymbol("after"), "a");
+    EXPECT_STREQ(zo_getsymbol("huge"), "huge");
+    EXPECT_STREQ(zo_pgetsymbol("ctx", "k"), "k");
+}
+
 // The four lookups from several threads at once, on chains and on an
 // index: every answer right, and (under helgrind) nothing shared written.
 TEST(DeclaredThreads, ConcurrentLookups)
