@@ -31,7 +31,7 @@ def load(path):
         if b.get("error_occurred"):
             continue
         t = b["real_time"] * scale[b.get("time_unit", "ns")]
-        name = re.sub(r"/manual_time$", "", b.get("run_name", b["name"]))
+        name = re.sub(r"/(manual_time|iterations:\d+)", "", b.get("run_name", b["name"]))
         if b.get("aggregate_name") == "median":
             out[name] = t
         elif b.get("run_type", "iteration") == "iteration":
