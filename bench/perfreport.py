@@ -9,7 +9,8 @@ RESULTS_DIR holds the Google Benchmark JSON files of one run (bench_keys.json,
 bench_fresh.json, bench_lookup.json, bench_load.json).  --before: the same
 files of an earlier build, run in the same session; every benchmark of
 bench_lookup and bench_load that both have is compared.  --plot-dir: write
-long.dat (the long-key table) for plots.gp.
+long.dat (the long-key table) and, with --before, long_before.dat for
+longkeys.gp.
 """
 import argparse
 import json
@@ -81,7 +82,7 @@ def contexts(t):
     print(f"| **geomean** | | | | **{geomean(r1):.2f}** | **{geomean(r2):.3f}** |\n")
 
 
-def long_keys(t, plot_dir):
+def long_keys(t, plot_dir, then=None):
     print("### The long-key table (one key looked up again and again)\n")
     print("| key bytes | zo | glibc | zo / glibc | zo in a context | glibc pgettext | ctx / glibc |")
     print("|---:|---:|---:|---:|---:|---:|---:|")
@@ -104,6 +105,16 @@ def long_keys(t, plot_dir):
             f.write("# bytes zo gettext zo_ctx gettext_ctx (ns)\n")
             for r in rows:
                 f.write(" ".join(str(x) for x in r) + "\n")
+        before_path = os.path.join(plot_dir, "long_before.dat")
+        if then:
+            with open(before_path, "w") as f:
+                f.write("# bytes zo zo_ctx of the earlier build (ns)\n")
+                for r in rows:
+                    z, c = then.get(f"long/{r[0]}/zo"), then.get(f"long/{r[0]}/zo_ctx")
+                    if z and c:
+                        f.write(f"{r[0]} {z} {c}\n")
+        elif os.path.exists(before_path):
+            os.remove(before_path)
 
 
 def reloads(t):
@@ -180,15 +191,16 @@ def main():
         t.update(load(os.path.join(args.results, f + ".json")))
     if not t:
         sys.exit(f"perfreport.py: no results in {args.results}")
+    then = {}
+    if args.before:
+        for f in ("bench_keys", "bench_fresh", "bench_lookup", "bench_load"):
+            then.update(load(os.path.join(args.before, f + ".json")))
     contexts(t)
-    long_keys(t, args.plot_dir)
+    long_keys(t, args.plot_dir, then)
     loads_vs_cut(t)
     reloads(t)
     fresh(t)
-    if args.before:
-        then = {}
-        for f in ("bench_keys", "bench_fresh", "bench_lookup", "bench_load"):
-            then.update(load(os.path.join(args.before, f + ".json")))
+    if then:
         before(t, then)
 
 
