@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 /*
 ** The catalogue's lookup index: an open-addressing table beside the 211
-** chains, keyed by a hash of every byte of the key.
+** chains, keyed by a hash of the key (every byte of a key of up to 128
+** bytes, the first 128 of a longer one).
 **
 ** The chains stay exactly as they are; the index only answers the same
 ** question faster.  It maps each distinct key to the entry that the chain
