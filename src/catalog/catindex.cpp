@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 /*
 ** The catalogue's lookup index: an open-addressing table beside the 211
-** chains, keyed by a hash of every byte of the key.
+** chains, keyed by a hash of the key (every byte of a key of up to 128
+** bytes, the first 128 of a longer one).
 **
 ** The chains stay exactly as they are; the index only answers the same
 ** question faster.  It maps each distinct key to the entry that the chain
@@ -61,86 +62,176 @@ static inline uint64_t fold(uint64_t h, uint64_t w)
     return rotl(h, 23) ^ mix(w);
 }
 
-/* The key as one run of bytes: whole words and the tail read in place. */
-struct OneRun {
-    const unsigned char *p;
-    uint64_t word()
-    {
-        uint64_t w = load64(p);
-        p += 8;
-        return w;
-    }
-    const unsigned char *tail(unsigned char *, size_t) { return p; }
-};
-
 /*
-** The key as the three runs context, 0x04, key: each word gathered from
-** the runs it spans, and the tail copied out, so that the hash is the one
-** of the joined text, never built.
-*/
-struct ContextRuns {
-    const unsigned char *run[3];
-    size_t left[3];
-    int at;
-    void take(unsigned char *dst, size_t n)
-    {
-        while (n > 0) {
-            while (left[at] == 0)
-                at++;
-            size_t k = n < left[at] ? n : left[at];
-            memcpy(dst, run[at], k);
-            run[at] += k;
-            left[at] -= k;
-            dst += k;
-            n -= k;
-        }
-    }
-    uint64_t word()
-    {
-        unsigned char b[8];
-        take(b, 8);
-        return load64(b);
-    }
-    const unsigned char *tail(unsigned char *buf, size_t n)
-    {
-        take(buf, n);
-        return buf;
-    }
-};
-
-/*
-** A hash of all n bytes of a key, read from src.  Eight bytes at a time;
-** each word is mixed apart from the others, so the multiplies overlap and
-** only a rotation and an exclusive or wait on the previous word.  The last
-** 1..8 bytes are one more word, read so that no byte outside the key is
-** touched (overlapping reads for 4 bytes and more).  The length goes into
-** the seed, so texts that differ only in trailing bytes that an
-** overlapping read sees twice still differ.  Ends with a full avalanche,
-** so the low bits that pick the slot depend on every byte.
+** The last 1..8 bytes of a text (0: none) as one word, from src's reads
+** at at: read so that no byte outside the text is touched (overlapping
+** reads for 4 bytes and more).
 */
 template <class Source>
-static inline uint32_t hash_of(Source src, size_t n)
+static inline uint64_t tail_word(const Source &src, size_t at, size_t left)
 {
-    uint64_t h = 0x243f6a8885a308d3ull ^ (uint64_t(n) * 0xff51afd7ed558ccdull);
-    size_t left = n;
-    for (; left > 8; left -= 8)
-        h = fold(h, src.word());
-    unsigned char buf[8];
-    const unsigned char *p = src.tail(buf, left);
-    uint64_t w;
+    if (left == 8)
+        return src.word(at);
     if (left >= 4)
-        w = load32(p) | (load32(p + left - 4) << 32);
-    else if (left > 0)
-        w = uint64_t(p[0]) | (uint64_t(p[left / 2]) << 8) | (uint64_t(p[left - 1]) << 16);
-    else
-        w = 0;
-    h = fold(h, w);
+        return src.half(at) | (src.half(at + left - 4) << 32);
+    if (left > 0)
+        return uint64_t(src.byte(at)) | (uint64_t(src.byte(at + left / 2)) << 8) |
+               (uint64_t(src.byte(at + left - 1)) << 16);
+    return 0;
+}
+
+/*
+** The text to hash, as one run of n bytes or as the three runs context,
+** 0x04, key: the bytes of the joined text read where they lie, never
+** copied.  A word that lies in one run is one load; only the word that
+** spans the end of the context, the 0x04 and the start of the key is
+** gathered byte by byte.  Every read lies within the text.
+*/
+struct OneRun {
+    const unsigned char *p;
+    uint64_t word(size_t at) const { return load64(p + at); }
+    uint64_t half(size_t at) const { return load32(p + at); }
+    unsigned byte(size_t at) const { return p[at]; }
+    uint64_t tail(size_t at, size_t left) const { return tail_word(*this, at, left); }
+    /* Fold into *h the words before the last 1..8 of n bytes; their end. */
+    size_t fold_words(uint64_t *h, size_t n) const
+    {
+        size_t at = 0;
+        for (; at + 8 < n; at += 8)
+            *h = fold(*h, load64(p + at));
+        return at;
+    }
+};
+
+struct Joined {
+    const unsigned char *ctx, *key;
+    size_t clen, klen; /* the key's bytes start at clen + 1 */
+    unsigned byte(size_t at) const
+    {
+        return at < clen ? ctx[at] : at == clen ? 0x04u : key[at - clen - 1];
+    }
+    /*
+    ** The word at at that spans the context's end (at <= clen < at + 8):
+    ** the context's last r bytes, the 0x04, the key's first 7 - r bytes.
+    ** Where the runs are long enough, each part is one load shifted into
+    ** place (bytes are little-endian in a word); else byte by byte.
+    */
+    uint64_t spanning(size_t at) const
+    {
+        size_t r = clen - at, m = 7 - r;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        if (clen >= 8 && klen >= 8) {
+            uint64_t lo = r > 0 ? load64(ctx + clen - 8) >> (8 * (8 - r)) : 0;
+            uint64_t hi = m > 0 ? load64(key) << (8 * (r + 1)) : 0;
+            return lo | (uint64_t(0x04) << (8 * r)) | hi;
+        }
+#endif
+        (void)m;
+        unsigned char b[8];
+        for (size_t i = 0; i < 8; i++)
+            b[i] = static_cast<unsigned char>(byte(at + i));
+        return load64(b);
+    }
+    uint64_t word(size_t at) const
+    {
+        if (at + 8 <= clen)
+            return load64(ctx + at);
+        if (at > clen)
+            return load64(key + (at - clen - 1));
+        return spanning(at);
+    }
+    /* The tail, read from the key alone where it lies in the key. */
+    uint64_t tail(size_t at, size_t left) const
+    {
+        if (at > clen)
+            return tail_word(OneRun{key + (at - clen - 1)}, 0, left);
+        return tail_word(*this, at, left);
+    }
+    /*
+    ** As OneRun::fold_words, the runs one after the other: the context's
+    ** words, the word that spans its end, then the key's words, each run
+    ** read in a plain loop.
+    */
+    size_t fold_words(uint64_t *h, size_t n) const
+    {
+        size_t at = 0;
+        for (; at + 8 <= clen && at + 8 < n; at += 8)
+            *h = fold(*h, load64(ctx + at));
+        if (at + 8 >= n)
+            return at;
+        *h = fold(*h, spanning(at)); /* at <= clen < at + 8 */
+        at += 8;
+        const unsigned char *k = key + (at - clen - 1);
+        for (; at + 8 < n; at += 8, k += 8)
+            *h = fold(*h, load64(k));
+        return at;
+    }
+    uint64_t half(size_t at) const
+    {
+        if (at + 4 <= clen)
+            return load32(ctx + at);
+        if (at > clen)
+            return load32(key + (at - clen - 1));
+        unsigned char b[4];
+        for (size_t i = 0; i < 4; i++)
+            b[i] = static_cast<unsigned char>(byte(at + i));
+        return load32(b);
+    }
+};
+
+/* Texts up to this length are hashed whole; longer ones by their start. */
+#define FULL_HASH 128u
+
+/*
+** A hash of a text of n bytes, read from src.  Up to FULL_HASH bytes
+** every byte counts: eight at a time, each word mixed apart from the
+** others, so the multiplies overlap and only a rotation and an exclusive
+** or wait on the previous word; the last 1..8 bytes are one more word,
+** read so that no byte outside the text is touched (overlapping reads for
+** 4 bytes and more).  The length goes into the seed, so texts that differ
+** only in trailing bytes that an overlapping read sees twice still differ.
+**
+** A longer text is hashed by its first FULL_HASH bytes alone, with a seed
+** of its own and without its length: a lookup then needs neither the
+** length nor another pass to hash it, only the comparison that confirms a
+** candidate (strcmp), which reads it once.  Long texts that share their
+** first FULL_HASH bytes share a hash and are told apart there.
+**
+** Ends with a full avalanche, so the low bits that pick the slot depend
+** on every byte read.
+*/
+static inline uint32_t finish(uint64_t h)
+{
     h ^= h >> 33;
     h *= 0xc4ceb9fe1a85ec53ull;
     h ^= h >> 29;
     h *= 0x9e3779b97f4a7c15ull;
     h ^= h >> 32;
     return static_cast<uint32_t>(h);
+}
+
+/* The hash of a text of n bytes, n at most FULL_HASH. */
+template <class Source>
+__attribute__((always_inline)) static inline uint32_t hash_short(const Source &src, size_t n)
+{
+    uint64_t h = 0x243f6a8885a308d3ull ^ (uint64_t(n) * 0xff51afd7ed558ccdull);
+    size_t at = src.fold_words(&h, n);
+    return finish(fold(h, src.tail(at, n - at)));
+}
+
+/* The hash of a text longer than FULL_HASH bytes: its first FULL_HASH. */
+template <class Source>
+__attribute__((always_inline)) static inline uint32_t hash_long(const Source &src)
+{
+    uint64_t h = 0x452821e638d01377ull;
+    (void)src.fold_words(&h, FULL_HASH + 1); /* the words of [0, FULL_HASH) */
+    return finish(h);
+}
+
+template <class Source>
+static inline uint32_t hash_of(const Source &src, size_t n)
+{
+    return n <= FULL_HASH ? hash_short(src, n) : hash_long(src);
 }
 
 uint32_t zo_index_hash(const char *key, size_t n)
@@ -150,11 +241,8 @@ uint32_t zo_index_hash(const char *key, size_t n)
 
 uint32_t zo_index_hash_ctx(const char *context, size_t clen, const char *key, size_t klen)
 {
-    static const unsigned char eot = 0x04;
-    ContextRuns src = {{reinterpret_cast<const unsigned char *>(context), &eot,
-                        reinterpret_cast<const unsigned char *>(key)},
-                       {clen, 1, klen},
-                       0};
+    Joined src = {reinterpret_cast<const unsigned char *>(context),
+                  reinterpret_cast<const unsigned char *>(key), clen, klen};
     return hash_of(src, clen + 1 + klen);
 }
 
@@ -175,21 +263,78 @@ static size_t capacity_for(size_t n)
 }
 
 /*
-** Put e, whose key hashes to h, into the index unless a newer entry of its
-** key is there already.  The table is never full (capacity_for), so the
-** probe always ends.
+** Whether the n bytes at a and b are equal: short runs (the usual key)
+** compared in a few loads without a call, longer ones by memcmp.  Reads
+** only the n bytes of each.
 */
-static void insert(ZoIndex *ix, const MsgEntry *e, uint32_t h)
+static inline bool same(const char *a, const char *b, size_t n)
 {
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(a);
+    const unsigned char *q = reinterpret_cast<const unsigned char *>(b);
+    if (n >= 8) {
+        if (n > 16)
+            return memcmp(a, b, n) == 0;
+        return ((load64(p) ^ load64(q)) | (load64(p + n - 8) ^ load64(q + n - 8))) == 0;
+    }
+    if (n >= 4)
+        return ((load32(p) ^ load32(q)) | (load32(p + n - 4) ^ load32(q + n - 4))) == 0;
+    for (size_t i = 0; i < n; i++)
+        if (p[i] != q[i])
+            return false;
+    return true;
+}
+
+/* A key length as a slot holds it. */
+static inline uint32_t slot_len(size_t n)
+{
+    return n < ZO_INDEX_LONG_KEY ? static_cast<uint32_t>(n) : ZO_INDEX_LONG_KEY;
+}
+
+/*
+** Whether the slot s holds the key of n bytes at key (its NUL right
+** behind).  The length is compared first, so the entry's key is read only
+** for a candidate of the same length, and then compared with the length
+** known.
+*/
+static inline bool holds(const ZoIndexSlot *s, const char *key, size_t n)
+{
+    if (s->len != ZO_INDEX_LONG_KEY)
+        return s->len == n && same(s->entry->key, key, n);
+    return strcmp(s->entry->key, key) == 0;
+}
+
+/*
+** Keys of one hash that an index takes at most.  Long keys are hashed by
+** their first bytes alone, so a file can hold many of one hash (keys alike
+** up to there); past this many the file gets no index, and the chains
+** answer, so that such a file costs no quadratic build.  Honest keys of
+** one 32-bit hash are far fewer.
+*/
+#define MOST_OF_ONE_HASH 32
+
+/*
+** Put e, whose key of n bytes hashes to h, into the index unless a newer
+** entry of its key is there already: true, or false when the index holds
+** MOST_OF_ONE_HASH keys of that hash already.  The table is never full
+** (capacity_for), so the probe always ends.
+*/
+static bool insert(ZoIndex *ix, const MsgEntry *e, uint32_t h, size_t n)
+{
+    int same_hash = 0;
     for (size_t i = h & ix->mask;; i = (i + 1) & ix->mask) {
         ZoIndexSlot *s = &ix->slots[i];
         if (s->entry == nullptr) {
             s->hash = h;
+            s->len = slot_len(n);
             s->entry = e;
-            return;
+            return true;
         }
-        if (s->hash == h && strcmp(s->entry->key, e->key) == 0)
-            return; /* an equal key earlier in its chain: the newer one */
+        if (s->hash == h) {
+            if (holds(s, e->key, n))
+                return true; /* an equal key earlier in its chain: the newer one */
+            if (++same_hash == MOST_OF_ONE_HASH)
+                return false;
+        }
     }
 }
 
@@ -246,7 +391,8 @@ static inline size_t key_length(const MsgEntry *e, bool carved)
 
 /*
 ** Insert every entry of tabp, or fail with -1 when its chains hold more
-** links than nsyms (they would overfill the slots); carved as for
+** links than nsyms (they would overfill the slots) or one hash more keys
+** than MOST_OF_ONE_HASH; carved as for
 ** key_length.  Each chain is walked
 ** from its head by one lane: equal keys share a chain and the newest comes
 ** first in it, so the first entry of a key that reaches the index is the
@@ -260,6 +406,7 @@ static int insert_all(ZoIndex *ix, const SymTab *tabp, size_t nsyms, bool carved
     ChainFeed feed = {tabp, 0};
     const SymLink *lane[BUILD_LANES];
     uint32_t hash[BUILD_LANES];
+    size_t len[BUILD_LANES];
     for (int i = 0; i < BUILD_LANES; i++)
         lane[i] = next_chain(&feed);
     size_t seen = 0;
@@ -268,7 +415,8 @@ static int insert_all(ZoIndex *ix, const SymTab *tabp, size_t nsyms, bool carved
         for (int i = 0; i < BUILD_LANES; i++)
             if (lane[i] != nullptr) {
                 const MsgEntry *e = entry_of(lane[i]);
-                hash[i] = zo_index_hash(e->key, key_length(e, carved));
+                len[i] = key_length(e, carved);
+                hash[i] = hash_of(OneRun{reinterpret_cast<const unsigned char *>(e->key)}, len[i]);
                 __builtin_prefetch(&ix->slots[hash[i] & ix->mask]);
                 live = true;
             }
@@ -276,7 +424,8 @@ static int insert_all(ZoIndex *ix, const SymTab *tabp, size_t nsyms, bool carved
             if (lane[i] != nullptr) {
                 if (++seen > nsyms)
                     return -1;
-                insert(ix, entry_of(lane[i]), hash[i]);
+                if (!insert(ix, entry_of(lane[i]), hash[i], len[i]))
+                    return -1;
                 lane[i] = lane[i]->next;
                 if (lane[i] == nullptr)
                     lane[i] = next_chain(&feed);
@@ -343,31 +492,64 @@ extern "C" void zo_index_release(ZoIndex *ix)
     memset(ix, 0, sizeof *ix);
 }
 
-extern "C" const MsgEntry *zo_index_find(const ZoIndex *ix, const char *key)
+/*
+** The slot of a key found by a lookup, whose hash is h: for a short key
+** (n bytes, at most FULL_HASH) a slot of the same length whose key is the
+** same, for a long one a slot of a long key that strcmp finds equal.
+*/
+template <class Same>
+static inline const MsgEntry *probe(const ZoIndex *ix, uint32_t h, Same same_key)
 {
-    size_t n = strlen(key);
-    uint32_t h = zo_index_hash(key, n);
     for (size_t i = h & ix->mask;; i = (i + 1) & ix->mask) {
         const ZoIndexSlot *s = &ix->slots[i];
         if (s->entry == nullptr)
             return nullptr;
-        if (s->hash == h && strcmp(key, s->entry->key) == 0)
+        if (s->hash == h && same_key(s))
             return s->entry;
     }
+}
+
+extern "C" const MsgEntry *zo_index_find(const ZoIndex *ix, const char *key)
+{
+    /* The length only as far as the hash reads: a longer key is long. */
+    size_t n = strnlen(key, FULL_HASH + 1);
+    OneRun src = {reinterpret_cast<const unsigned char *>(key)};
+    if (n <= FULL_HASH)
+        return probe(ix, hash_short(src, n),
+                     [=](const ZoIndexSlot *s) { return s->len == n && same(s->entry->key, key, n); });
+    return probe(ix, hash_long(src), [=](const ZoIndexSlot *s) {
+        return s->len > FULL_HASH && strcmp(s->entry->key, key) == 0;
+    });
 }
 
 extern "C" const MsgEntry *zo_index_find_ctx(const ZoIndex *ix, const char *context,
                                              const char *key)
 {
-    size_t clen = strlen(context), klen = strlen(key);
-    uint32_t h = zo_index_hash_ctx(context, clen, key, klen);
-    for (size_t i = h & ix->mask;; i = (i + 1) & ix->mask) {
-        const ZoIndexSlot *s = &ix->slots[i];
-        if (s->entry == nullptr)
-            return nullptr;
-        if (s->hash == h && zo_key_is_ctx(s->entry->key, context, clen, key))
-            return s->entry;
+    /*
+    ** The joined text is long when the key reaches room bytes (the context
+    ** alone may make it long: room 0); the key's length is needed only
+    ** when it is shorter.
+    */
+    size_t clen = strlen(context);
+    size_t room = clen < FULL_HASH ? FULL_HASH - clen : 0;
+    size_t klen = strnlen(key, room);
+    Joined src = {reinterpret_cast<const unsigned char *>(context),
+                  reinterpret_cast<const unsigned char *>(key), clen, klen};
+    if (klen < room) {
+        size_t n = clen + 1 + klen;
+        return probe(ix, hash_short(src, n), [=](const ZoIndexSlot *s) {
+            const char *k = s->entry->key;
+            return s->len == n && k[clen] == '\x04' && same(k, context, clen) &&
+                   same(k + clen + 1, key, klen);
+        });
     }
+    /* klen: the key has at least room bytes, all the long hash reads of it */
+    return probe(ix, hash_long(src), [=](const ZoIndexSlot *s) {
+        const char *k = s->entry->key;
+        /* a length over clen: the context's bytes can be compared */
+        return s->len > FULL_HASH && s->len > clen && memcmp(k, context, clen) == 0 &&
+               k[clen] == '\x04' && strcmp(k + clen + 1, key) == 0;
+    });
 }
 
 extern "C" void zo_index_install(ZoIndex *ix, const SymTab *tabp)

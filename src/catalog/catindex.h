@@ -1,7 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /*
 ** The catalogue's lookup index (catindex.cpp): open addressing over a hash
-** of the whole key, beside the chains of one catalogue table.  It maps each
+** of the key (the whole of a short key, the start of a long one), beside
+** the chains of one catalogue table.  It maps each
 ** distinct key to the entry that the chain walk finds for it (the newest of
 ** equal keys), so both ways of looking up return the same entry.
 **
@@ -29,11 +30,18 @@
 #include "zolocale/hash.h"
 #include "zolocale/locale.h"
 
-/* One slot: the key's index hash and its entry; entry null when empty. */
+/*
+** One slot: the key's index hash, its length (ZO_INDEX_LONG_KEY for a key
+** of that length or more, compared without it) and its entry; entry null
+** when empty.  On 64-bit targets the length fills what was padding.
+*/
 struct ZoIndexSlot {
     uint32_t hash;
+    uint32_t len;
     const MsgEntry *entry;
 };
+
+#define ZO_INDEX_LONG_KEY UINT32_MAX
 
 struct ZoIndex {
     const SymTab *table;        /* the table it was built from; null: none */
@@ -60,6 +68,9 @@ struct ZoIndex {
 static inline bool zo_key_is_ctx(const char *k, const char *context, size_t clen,
                                  const char *key)
 {
+    /* The first byte first: most texts of a chain differ there, with no call. */
+    if (k[0] != (clen > 0 ? context[0] : '\x04'))
+        return false;
     return strncmp(k, context, clen) == 0 && k[clen] == '\x04' && strcmp(k + clen + 1, key) == 0;
 }
 

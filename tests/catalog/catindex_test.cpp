@@ -378,6 +378,88 @@ INSTANTIATE_TEST_SUITE_P(Catalogues, CatalogIndexAgainstChains, ::testing::Value
                              return std::string(i.param.name);
                          });
 
+// Long keys are hashed by their ends and a sample between: keys of one
+// length that differ in a single byte anywhere (between the samples too)
+// must still answer as the chains do, and so must their near misses.
+Lines one_byte_apart()
+{
+    Lines out;
+    for (size_t len : {size_t(129), size_t(200), size_t(1000), size_t(8192)}) {
+        std::string base;
+        for (size_t i = 0; i < len; i++)
+            base += char('a' + i % 23);
+        for (size_t at = 0; at < len; at += len / 64 + 1) {
+            std::string k = base;
+            k[at] = '#';
+            out.push_back({k, std::to_string(len) + "@" + std::to_string(at)});
+        }
+        out.push_back({base, std::to_string(len)});
+    }
+    return out;
+}
+
+// Keys of a context: every context length around the word boundaries and
+// key lengths on both sides of the whole-text limit.
+Lines context_keys()
+{
+    Lines out;
+    for (int c = 0; c <= 20; c++)
+        for (int k : {0, 1, 3, 7, 8, 9, 15, 16, 17, 100, 127, 128, 140, 600}) {
+            std::string ctx(size_t(c), char('A' + c % 26)), key(size_t(k), char('a' + k % 26));
+            out.push_back({ctx + '\x04' + key, std::to_string(c) + "/" + std::to_string(k)});
+        }
+    return out;
+}
+
+class CatalogIndexKeyShapes : public ::testing::TestWithParam<DiffCase> {};
+
+// The plain lookup of every key and near miss, and the context lookup of
+// every key split at its first 0x04 (and split one byte off), answer as
+// the chains do for the joined text.
+TEST_P(CatalogIndexKeyShapes, PlainAndContextLookupsAnswerAsTheChains)
+{
+    Lines lines = GetParam().lines();
+    Catalogue cat(lines);
+    ZoIndex ix = {};
+    ASSERT_EQ(zo_index_build(&ix, cat.tabp), 0);
+    long differ = 0, checked = 0;
+    for (const auto &kv : lines) {
+        std::vector<std::string> keys = near_misses(kv.first);
+        keys.push_back(kv.first);
+        for (const std::string &key : keys) {
+            std::unique_ptr<char[]> k = exact_copy(key);
+            checked++;
+            MsgEntry *want = find(cat.tabp, k.get());
+            differ += zo_index_find(&ix, k.get()) != want;
+            size_t eot = key.find('\x04');
+            if (eot == std::string::npos)
+                continue;
+            std::unique_ptr<char[]> c = exact_copy(key.substr(0, eot));
+            std::unique_ptr<char[]> rest = exact_copy(key.substr(eot + 1));
+            differ += zo_index_find_ctx(&ix, c.get(), rest.get()) != want;
+            if (eot > 0) { /* the context a byte shorter: another text */
+                std::string s = key.substr(0, eot - 1);
+                std::unique_ptr<char[]> shorter = exact_copy(s);
+                std::unique_ptr<char[]> joined = exact_copy(s + '\x04' + key.substr(eot + 1));
+                differ += zo_index_find_ctx(&ix, shorter.get(), rest.get()) !=
+                          find(cat.tabp, joined.get());
+            }
+        }
+    }
+    EXPECT_EQ(differ, 0) << "of " << checked << " keys";
+    zo_index_release(&ix);
+}
+
+const DiffCase shape_cases[] = {
+    {"OneByteApart", one_byte_apart},
+    {"ContextKeys", context_keys},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, CatalogIndexKeyShapes, ::testing::ValuesIn(shape_cases),
+                         [](const ::testing::TestParamInfo<DiffCase> &i) {
+                             return std::string(i.param.name);
+                         });
+
 // A table whose chains hold more links than its count says (a symbol
 // unlinked twice leaves nSyms too small) would overfill the slots sized by
 // that count: it gets no index, and the build leaves nothing behind.
@@ -394,6 +476,30 @@ TEST(CatalogIndexAgainstChains, MoreLinksThanTheCountGetNoIndex)
     EXPECT_EQ(ix.table, nullptr);
     EXPECT_EQ(ix.slots, nullptr);
     cat.tabp->nSyms = 100;
+}
+
+// Long keys alike in their first few hundred bytes all have one index hash:
+// past a few of them the table gets no index (a quadratic build is never
+// paid for such a file), and the chains answer every key.
+TEST(CatalogIndexAgainstChains, ManyKeysOfOneHashGetNoIndex)
+{
+    Lines lines;
+    std::string common(300, 'x');
+    for (int i = 0; i < 1000; i++)
+        lines.push_back({common + std::to_string(1000 + i), "v" + std::to_string(i)});
+    Catalogue cat(lines);
+    ZoIndex ix = {};
+    EXPECT_EQ(zo_index_build(&ix, cat.tabp), -1);
+    EXPECT_EQ(ix.table, nullptr);
+    CatalogDir dir;
+    std::string file;
+    for (const auto &kv : lines)
+        file += kv.first + "=" + kv.second + "\n";
+    dir.write("app", "de_DE", "#zolocale escapes\n" + file); // whole lines, however long
+    ASSERT_EQ(zo_setlocale("app", "de_DE"), 0);
+    EXPECT_FALSE(answered_by_index(lines[0].first.c_str()));
+    for (const auto &kv : lines)
+        EXPECT_EQ(zo_getsymbol(kv.first.c_str()), kv.second);
 }
 
 // The same through the loader and zo_getsymbol: a loaded catalogue of keys
@@ -547,3 +653,4 @@ TEST(CatalogIndexThreads, ConcurrentLookups)
 }
 
 } // namespace
+
