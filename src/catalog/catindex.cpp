@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 /*
 ** The catalogue's lookup index: an open-addressing table beside the 211
-** chains, keyed by a hash of the key (every byte of a key of up to 128
-** bytes, the first 128 of a longer one).
+** chains, keyed by a hash of the key (every byte of a key of up to 8 KiB,
+** the first 8 KiB of a longer one).
 **
 ** The chains stay exactly as they are; the index only answers the same
 ** question faster.  It maps each distinct key to the entry that the chain
@@ -180,7 +180,7 @@ struct Joined {
 };
 
 /* Texts up to this length are hashed whole; longer ones by their start. */
-#define FULL_HASH 128u
+#define FULL_HASH 8192u
 
 /*
 ** A hash of a text of n bytes, read from src.  Up to FULL_HASH bytes

@@ -478,14 +478,16 @@ TEST(CatalogIndexAgainstChains, MoreLinksThanTheCountGetNoIndex)
     cat.tabp->nSyms = 100;
 }
 
-// Long keys alike in their first few hundred bytes all have one index hash:
-// past a few of them the table gets no index (a quadratic build is never
-// paid for such a file), and the chains answer every key.
+// Keys longer than the index hashes whole, alike in their first 9000 bytes,
+// all have one index hash: past a few of them the table gets no index (such
+// a file costs no quadratic build), and the chains answer every key.
 TEST(CatalogIndexAgainstChains, ManyKeysOfOneHashGetNoIndex)
 {
     Lines lines;
-    std::string common(300, 'x');
-    for (int i = 0; i < 1000; i++)
+    for (int i = 0; i < ZO_INDEX_MIN_ENTRIES; i++)
+        lines.push_back({"short" + std::to_string(i), "s"});
+    std::string common(9000, 'x');
+    for (int i = 0; i < 100; i++)
         lines.push_back({common + std::to_string(1000 + i), "v" + std::to_string(i)});
     Catalogue cat(lines);
     ZoIndex ix = {};
@@ -497,7 +499,7 @@ TEST(CatalogIndexAgainstChains, ManyKeysOfOneHashGetNoIndex)
         file += kv.first + "=" + kv.second + "\n";
     dir.write("app", "de_DE", "#zolocale escapes\n" + file); // whole lines, however long
     ASSERT_EQ(zo_setlocale("app", "de_DE"), 0);
-    EXPECT_FALSE(answered_by_index(lines[0].first.c_str()));
+    EXPECT_FALSE(answered_by_index("short1"));
     for (const auto &kv : lines)
         EXPECT_EQ(zo_getsymbol(kv.first.c_str()), kv.second);
 }
