@@ -119,14 +119,29 @@ TEST_F(ZocatImport, PoConstructsToCatalogueLines)
         {"bytes not valid in the charset: the entry is an error, its line that of the byte; a comment may have them",
          header + "# caf\xe9\nmsgid \"A\"\nmsgstr \"a\"\n\nmsgid \"B\"\nmsgstr \"\"\n\"b\\351\"\n\nmsgid \"C\"\nmsgstr \"c\"\n",
          "", "A=a\nC=c\n", "t.po:11: error: entry of msgid \"B\" left out: bytes not valid in the charset UTF-8\n", 1},
-        {"gettext's %<PRI...> macros in a key marked c-format (as msgunfmt marks them)",
+        {"gettext's %<PRI...> macros in entries marked c-format (as msgunfmt marks them): carried, "
+         "the catalogue says the loader expands them; one without the mark cannot stay literal there",
          header + "#, c-format\nmsgid \"%<PRIu64> bytes\"\nmsgstr \"%<PRIu64> Bytes\"\n\nmsgid \"%<PRIu64>\"\nmsgstr \"x\"\n\n"
                   "#, c-format\nmsgid \"at %#<PRIx64>\"\nmsgstr \"bei %#<PRIx64>\"\n",
-         "", "%<PRIu64>=x\n",
-         "t.po:6: error: entry of msgid \"%<PRIu64> bytes\" left out: its key has gettext's %<PRI...> macros, "
-         "which no catalogue can spell as the program's C library does\n"
-         "t.po:13: error: entry of msgid \"at %#<PRIx64>\" left out: its key has gettext's %<PRI...> macros, "
-         "which no catalogue can spell as the program's C library does\n", 1},
+         "", "#zolocale escapes\n#zolocale inttypes\n%<PRIu64> bytes=%<PRIu64> Bytes\nat %#<PRIx64>=bei %#<PRIx64>\n",
+         "t.po:9: error: entry of msgid \"%<PRIu64>\" left out: its texts hold %<PRI...> but it is not "
+         "marked c-format, and this catalogue expands such text in every entry\n", 1},
+        {"without an entry marked c-format that has them, %<PRI...> is text as any other",
+         header + "msgid \"%<PRIu64>\"\nmsgstr \"x\"\n", "", "%<PRIu64>=x\n", "", 0},
+        {"the macros judged by name, as on every target: another macro, one missing, one unknown",
+         header + "#, c-format\nmsgid \"%<PRIu64> of %s\"\nmsgstr \"%<PRIuPTR> von %s\"\n\n"
+                  "#, c-format\nmsgid \"%<PRId32> %<PRIx32>\"\nmsgstr \"%2$<PRIx32> %1$<PRId32>\"\n\n"
+                  "#, c-format\nmsgid \"%5<PRIu8>\"\nmsgstr \"%5<PRIu16>\"\n\n"
+                  "#, c-format\nmsgid \"%<PRIu128>\"\nmsgstr \"%<PRIu128>\"\n\n"
+                  "#, c-format\nmsgid \"%%<PRIu64> %d\"\nmsgstr \"%%<PRIu64> %d!\"\n",
+         "", "#zolocale escapes\n#zolocale inttypes\n%<PRId32> %<PRIx32>=%2$<PRIx32> %1$<PRId32>\n"
+             "%%<PRIu64> %d=%%<PRIu64> %d!\n",
+         "t.po:7: error: entry of msgid \"%<PRIu64> of %s\" left out, unsafe as a printf format: "
+         "it has %<PRIuPTR>, which its key has not (as often)\n"
+         "t.po:15: error: entry of msgid \"%5<PRIu8>\" left out, unsafe as a printf format: "
+         "it has %<PRIu16>, which its key has not (as often)\n"
+         "t.po:18: error: entry of msgid \"%<PRIu128>\" left out: its msgid has %<PRIu128>, "
+         "which <inttypes.h> does not define\n", 1},
         {"bytes not valid in the header: an error too, as msgfmt has it",
          "msgid \"\"\nmsgstr \"\"\n\"Last-Translator: Jos\xe9\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
          "msgid \"A\"\nmsgstr \"a\"\n",

@@ -25,7 +25,10 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands.h"
@@ -51,14 +54,16 @@ namespace {
 ** key is only taken for a format must not make printf read what the
 ** program does not pass (cformat.h).
 */
-bool unsafe_format(const po::Message &m, const std::string &key, const std::string &s, bool strict,
-                   std::string *why)
+bool unsafe_format(const po::Message &m, const std::string &key_text, const std::string &s_text,
+                   bool strict, std::string *why)
 {
     if (m.has_flag("no-c-format"))
         return false;
+    /* judged as the loader expands them here; pri_fits judges the rest */
+    std::string key = expand_pri(key_text), s = expand_pri(s_text);
     if (!m.has_flag("c-format") || !strict)
         return (m.has_flag("c-format") || taken_for_format(key) ||
-                (m.has_plural && taken_for_format(m.msgid))) &&
+                (m.has_plural && taken_for_format(expand_pri(m.msgid)))) &&
                can_misread(key, s, why);
     zo::format::Mismatch mm;
     if (zo::format::check(key, s, &mm))
@@ -67,17 +72,95 @@ bool unsafe_format(const po::Message &m, const std::string &key, const std::stri
     return true;
 }
 
+/*
+** Whether the %<PRI...> macros of the translation s fit those of key: the
+** same ones, in any order (strict), or some of them, each as often at
+** most (a form that may leave arguments out).  Two macros that expand
+** alike here may differ on another target (PRIu64 and PRIuPTR), so the
+** names are compared, not their expansions.
+*/
+bool pri_fits(const std::string &key, const std::string &s, bool strict, std::string *why)
+{
+    std::vector<std::string> want, have;
+    std::string unknown;
+    pri_macros(key, &want, &unknown);
+    pri_macros(s, &have, &unknown);
+    std::sort(want.begin(), want.end());
+    std::sort(have.begin(), have.end());
+    if (strict ? want == have : std::includes(want.begin(), want.end(), have.begin(), have.end()))
+        return true;
+    std::vector<std::string> extra;
+    std::set_difference(have.begin(), have.end(), want.begin(), want.end(), std::back_inserter(extra));
+    if (!extra.empty())
+        *why = "it has %<" + extra[0] + ">, which its key has not (as often)";
+    else {
+        std::set_difference(want.begin(), want.end(), have.begin(), have.end(),
+                            std::back_inserter(extra));
+        *why = "it lacks the key's %<" + extra[0] + ">";
+    }
+    return false;
+}
+
 /* The first form of m that is unsafe as a format, with why; -1 for none. */
 long unsafe_form(const po::Message &m, const Rule &rule, std::string *why)
 {
+    bool c_format = m.has_flag("c-format");
     if (!m.has_plural)
-        return unsafe_format(m, m.msgid, m.msgstr[0], true, why) ? 0 : -1;
+        return unsafe_format(m, m.msgid, m.msgstr[0], true, why) ||
+                       (c_format && !pri_fits(m.msgid, m.msgstr[0], true, why))
+                   ? 0
+                   : -1;
     for (size_t j = 0; j < m.msgstr.size(); j++) {
         bool strict = j >= rule.often.size() || rule.often[j];
-        if (unsafe_format(m, m.msgid_plural, m.msgstr[j], strict, why))
+        if (unsafe_format(m, m.msgid_plural, m.msgstr[j], strict, why) ||
+            (c_format && !pri_fits(m.msgid_plural, m.msgstr[j], strict, why)))
             return static_cast<long>(j);
     }
     return -1;
+}
+
+/* Every text of m: msgctxt, msgid, msgid_plural and the forms, with their keywords. */
+std::vector<std::pair<std::string, const std::string *>> texts_of(const po::Message &m)
+{
+    std::vector<std::pair<std::string, const std::string *>> t = {
+        {"msgctxt", &m.msgctxt}, {"msgid", &m.msgid}, {"msgid_plural", &m.msgid_plural}};
+    for (size_t j = 0; j < m.msgstr.size(); j++)
+        t.push_back({m.has_plural ? format("msgstr[%zu]", j) : "msgstr", &m.msgstr[j]});
+    return t;
+}
+
+/* Whether a text of m has a %<PRI...> macro. */
+bool has_macros(const po::Message &m)
+{
+    for (const auto &t : texts_of(m))
+        if (has_pri_macro(*t.second))
+            return true;
+    return false;
+}
+
+/* Whether m is an entry the catalogue carries with its macros expanded. */
+bool carries_macros(const po::Message &m)
+{
+    return m.has_flag("c-format") && has_macros(m);
+}
+
+/* Why m's macros cannot be carried ("" when they can): one that <inttypes.h> lacks,
+   or text that would stay literal in a catalogue that expands it. */
+std::string macro_fault(const po::Message &m, bool inttypes)
+{
+    if (!has_macros(m))
+        return "";
+    if (!m.has_flag("c-format"))
+        return inttypes ? "its texts hold %<PRI...> but it is not marked c-format, and this "
+                          "catalogue expands such text in every entry"
+                        : "";
+    for (const auto &t : texts_of(m)) {
+        std::vector<std::string> names;
+        std::string unknown;
+        if (!pri_macros(*t.second, &names, &unknown))
+            return "its " + t.first + " has %<" + unknown + ">, which <inttypes.h> does not define";
+    }
+    return "";
 }
 
 /* Where a text of m holds a NUL byte, which no catalogue line can carry: its keyword, or "". */
@@ -98,6 +181,7 @@ std::string nul_in(const po::Message &m)
 /* Add the catalogue line of one entry to *im, or count or report it. */
 void import_one(const po::Message &m, const ImportOptions &o, const Rule &rule, Imported *im)
 {
+    std::string macros;
     if (m.is_header() && !m.fault.empty()) { /* as msgfmt, which refuses such a file */
         im->errors++;
         im->reports.push_back({m.fault_line, "error", "the header entry holds " + m.fault});
@@ -124,10 +208,9 @@ void import_one(const po::Message &m, const ImportOptions &o, const Rule &rule, 
             return;
         kind = "error";
         why = "untranslated " + key + " left out (--strict): lookups show the key";
-    } else if (m.has_flag("c-format") && has_pri_macro(m.msgid) && !parses_as_format(m.msgid)) {
+    } else if (!(macros = macro_fault(m, im->inttypes)).empty()) {
         kind = "error";
-        why = "entry of " + key + " left out: its key has gettext's %<PRI...> macros, which " +
-              "no catalogue can spell as the program's C library does";
+        why = "entry of " + key + " left out: " + macros;
     } else if ((form = unsafe_form(m, rule, &why)) >= 0 && m.msgstr[static_cast<size_t>(form)].empty()) {
         kind = "error"; /* an empty form uses no argument: say what it is */
         at = m.msgstr_line;
@@ -225,7 +308,10 @@ const Usage import_usage = {
     "a NUL byte, a msgctxt or msgid with the byte 0x04, and entries too large\n"
     "for the loader; the others are written.  Contexts, plural forms\n"
     "(with the header's Plural-Forms) and texts a plain line cannot hold make\n"
-    "a declared catalogue (first line #zolocale escapes).  A syntax error is\n"
+    "a declared catalogue (first line #zolocale escapes).  Entries marked\n"
+    "c-format with <inttypes.h> macros (%<PRIu64>) are kept as they are, in a\n"
+    "declared catalogue whose second line #zolocale inttypes has the loader\n"
+    "expand them for its platform.  A syntax error is\n"
     "reported with its line, and then nothing is written.\n"
     "Exit status: 0 every translated, safe entry imported, 1 entries reported,\n"
     "2 no catalogue written.\n\n"
@@ -247,6 +333,9 @@ Imported zocat::import_messages(const std::vector<po::Message> &messages,
             header_line = m.line;
         }
     Rule rule = compile_rule(rule_text);
+    for (const po::Message &m : messages)
+        im.inttypes = im.inttypes || (!m.is_header() && !m.obsolete && carries_macros(m) &&
+                                      (options.fuzzy || !m.fuzzy()));
     if (!rule_text.empty() && !rule.ok) {
         im.errors++;
         im.reports.push_back({header_line, "error",
@@ -256,7 +345,10 @@ Imported zocat::import_messages(const std::vector<po::Message> &messages,
     }
     for (const po::Message &m : messages)
         import_one(m, options, rule, &im);
-    CatalogueText cat = catalogue_text(im.entries, {"", rule_text});
+    CatalogueHead head;
+    head.rule = rule_text;
+    head.inttypes = im.inttypes;
+    CatalogueText cat = catalogue_text(im.entries, head);
     im.catalogue = std::move(cat.text);
     im.declared = cat.declared;
     if (cat.has_rule)

@@ -2,6 +2,8 @@
 // printf formats as the PO tools judge them (see cformat.h).
 #include "cformat.h"
 
+#include "mo/pri.h"
+
 #include "common.h"
 
 namespace zocat {
@@ -56,12 +58,39 @@ std::string named(std::string_view dir, zo::format::Role role)
 
 bool has_pri_macro(std::string_view text)
 {
-    for (size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', i + 1)) {
-        size_t j = text.find_first_not_of("-+ #0'I123456789.*", i + 1);
-        if (text.substr(j == std::string_view::npos ? text.size() : j, 4) == "<PRI")
+    size_t at = 0, n;
+    int known;
+    while (zo_pri_find(text.data(), text.size(), &at, &n, &known)) {
+        if (text.substr(at, 4) == "<PRI")
             return true;
+        at += n;
     }
     return false;
+}
+
+bool pri_macros(std::string_view text, std::vector<std::string> *names, std::string *unknown)
+{
+    size_t at = 0, n;
+    int known;
+    while (zo_pri_find(text.data(), text.size(), &at, &n, &known)) {
+        std::string name(text.substr(at + 1, n - 2));
+        at += n;
+        if (name.compare(0, 3, "PRI") != 0)
+            continue; /* "%<b>": no macro's spelling, a malformed directive */
+        if (!known) {
+            *unknown = name;
+            return false;
+        }
+        names->push_back(name);
+    }
+    return true;
+}
+
+std::string expand_pri(std::string_view text)
+{
+    std::string s(text);
+    s.resize(zo_pri_expand(&s[0], s.size()));
+    return s;
 }
 
 bool taken_for_format(std::string_view text)

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <zolocale/format.hpp>
 
@@ -56,6 +57,20 @@ bool can_misread(std::string_view key, std::string_view value, std::string *why)
 ** the target's <inttypes.h> spells.
 */
 bool has_pri_macro(std::string_view text);
+
+/*
+** The names of the %<PRI...> macros of text, in order ("PRIu64"), as the
+** loader finds them (src/mo/pri.h); false when one of them is no
+** macro <inttypes.h> defines ("%<PRIu128>"), its name in *unknown.
+*/
+bool pri_macros(std::string_view text, std::vector<std::string> *names, std::string *unknown);
+
+/*
+** text with its %<PRI...> macros spelt as this platform's <inttypes.h>
+** spells them ("%<PRIu64>" as "%lu" on a 64-bit target), as the loader
+** expands them: the text a printf format is judged as.
+*/
+std::string expand_pri(std::string_view text);
 
 /* What a report says about m, the first difference between a key and a value. */
 std::string mismatch_text(const zo::format::Mismatch &m);
