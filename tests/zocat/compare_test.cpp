@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // zocat compare and zocat pseudo, run as a program on small templates and
 // catalogues; the pseudo-translation itself from a table.
+#include <inttypes.h>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -287,8 +288,8 @@ TEST_F(ZocatWorkflow, CompareNotesEachSameValueWhenAsked)
     EXPECT_EQ(r.status, 0) << "same values are no finding";
 }
 
-// Keys that are no printf formats (strftime's, a percent sign, gettext's
-// macro strings) through every command: extract marks none c-format, export
+// Keys that are no printf formats (strftime's, a percent sign) through
+// every command: extract marks none c-format, export
 // writes none fuzzy, import takes every translation, compare finds nothing.
 TEST_F(ZocatWorkflow, KeysThatAreNoFormatsThroughEveryCommand)
 {
@@ -296,7 +297,6 @@ TEST_F(ZocatWorkflow, KeysThatAreNoFormatsThroughEveryCommand)
         {"%b %e %Y", "%e. %b %Y"},
         {"%Y-%m-%d %H:%M", "%d.%m.%Y %H:%M"},
         {"%a, %d %b %Y", "%a, %d. %b %Y"},
-        {"%<PRIuMAX> bytes", "%<PRIuMAX> Bytes"},
         {"100%", "100 %"},
         {"%%d is 5%", "%d ist 5 %"},
     };
@@ -321,8 +321,68 @@ TEST_F(ZocatWorkflow, KeysThatAreNoFormatsThroughEveryCommand)
     for (const auto &[key, value] : texts)
         EXPECT_STREQ(zo_getsymbol(key), value);
     r = zocat("compare app.pot app.back");
-    EXPECT_EQ(r.out, "app.back: 6 of 6 keys translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n");
+    EXPECT_EQ(r.out, "app.back: 5 of 5 keys translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n");
     EXPECT_EQ(r.status, 0);
+}
+
+// gettext's <inttypes.h> macros through every command: extract writes
+// "%" PRIuMAX as %<PRIuMAX>, c-format (as xgettext does); a declared
+// catalogue that has the loader expand them exports c-format and imports
+// back as itself, and its lookups take the program's expanded keys; in a
+// catalogue without that line the same text is text, and travels
+// no-c-format.  compare and export judge the macros by name, as msgfmt -c.
+TEST_F(ZocatWorkflow, InttypesMacrosThroughEveryCommand)
+{
+    write("s.c", "_(\"%\" PRIuMAX \" bytes\");\n_(\"%\" PRIu64 \" of %s\");\n");
+    const std::string cat = "#zolocale escapes\n#zolocale inttypes\n"
+                            "%<PRIuMAX> bytes=%<PRIuMAX> Bytes\n%<PRIu64> of %s=%<PRIu64> von %s\n";
+    write("app.de", cat);
+    Output r = zocat("extract -k _ -o app.pot s.c");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(read("app.pot").find("#, c-format\nmsgid \"%<PRIuMAX> bytes\""), std::string::npos)
+        << read("app.pot");
+    r = zocat("export -o de.po app.de");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(read("de.po").find("#, c-format\nmsgid \"%<PRIuMAX> bytes\"\nmsgstr \"%<PRIuMAX> Bytes\""),
+              std::string::npos) << read("de.po");
+    EXPECT_EQ(read("de.po").find("fuzzy"), std::string::npos) << read("de.po");
+    r = zocat("import -o app.back de.po");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read("app.back"), cat);
+    ASSERT_EQ(load("app", "back"), 0);
+    EXPECT_EQ(std::string(zo_getsymbol("%" PRIuMAX " bytes")), "%" PRIuMAX " Bytes");
+    r = zocat("compare app.pot app.back");
+    EXPECT_EQ(r.out, "app.back: 2 of 2 keys translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n");
+    EXPECT_EQ(r.status, 0);
+
+    // another macro (alike here, not on every target), and one left out
+    write("app.bad", "#zolocale escapes\n#zolocale inttypes\n"
+                     "%<PRIuMAX> bytes=%<PRIuPTR> Bytes\n%<PRIu64> of %s=%s\n");
+    r = zocat("compare app.pot app.bad");
+    EXPECT_NE(r.out.find("app.bad:3: error: it has %<PRIuPTR>, which its key has not (as often)"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("app.bad:4: error: it lacks the key's %<PRIu64>"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("2 format errors"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 1);
+    r = zocat("export -o bad.po app.bad");
+    EXPECT_EQ(read("bad.po").find("#, c-format\nmsgid"), std::string::npos) << "both fuzzy";
+
+    // without the line: text, no-c-format, and back as text
+    write("app.pl", "%<PRIuMAX> bytes=%<PRIuMAX> bajty\n");
+    r = zocat("export -o pl.po app.pl");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(read("pl.po").find("#, no-c-format\nmsgid \"%<PRIuMAX> bytes\""), std::string::npos)
+        << read("pl.po");
+    r = zocat("import -o app.plback pl.po");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(read("app.plback"), "%<PRIuMAX> bytes=%<PRIuMAX> bajty\n");
+    if (have_program("msgfmt")) { // msgfmt -c takes what export writes, and judges the fuzzy ones as compare does
+        EXPECT_EQ(run_in(dir, "msgfmt -c -o de.mo de.po", dir + "/.err").status, 0) << read(".err");
+        EXPECT_EQ(run_in(dir, "msgfmt -c -o pl.mo pl.po", dir + "/.err").status, 0) << read(".err");
+        EXPECT_NE(run_in(dir, "msgfmt -c --use-fuzzy -o bad.mo bad.po", dir + "/.err").status, 0) << read(".err");
+    }
 }
 
 // ---- pseudo -------------------------------------------------------------

@@ -32,6 +32,7 @@
 
 #include <zolocale/format.hpp>
 
+#include "cformat.h"
 #include "catfile.h"
 #include "commands.h"
 #include "common.h"
@@ -98,8 +99,11 @@ void check_format(Run &r, const CatEntry &e, const SourceText &k)
         for (size_t j = 0; j < e.forms.size(); j++) {
             bool strict = j >= r.rule.often.size() || r.rule.often[j];
             fmt::Mismatch m;
-            std::string why;
-            if (strict ? !fmt::check(k.plural, e.forms[j], &m) : can_misread(k.plural, e.forms[j], &why)) {
+            std::string why, key = expand_pri(k.plural), form = expand_pri(e.forms[j]);
+            if (!macros_fit(k.plural, e.forms[j], strict, &why)) {
+                r.n.format_errors++;
+                report(r, e.line, "error", format("form %zu: ", j) + why);
+            } else if (strict ? !fmt::check(key, form, &m) : can_misread(key, form, &why)) {
                 r.n.format_errors++;
                 report(r, e.line, "error",
                        format("form %zu: ", j) + (strict ? mismatch_text(m) : why));
@@ -107,7 +111,11 @@ void check_format(Run &r, const CatEntry &e, const SourceText &k)
         }
     } else if (used_as_format(k)) {
         fmt::Mismatch m;
-        if (!fmt::check(k.text, e.value, &m)) {
+        std::string why, key = expand_pri(k.text), value = expand_pri(e.value);
+        if (!macros_fit(k.text, e.value, true, &why)) {
+            r.n.format_errors++;
+            report(r, e.line, "error", why);
+        } else if (!fmt::check(key, value, &m)) {
             r.n.format_errors++;
             report(r, e.line, "error", mismatch_text(m));
         }

@@ -14,7 +14,12 @@
 ** the header's Plural-Forms.  A key taken for a
 ** printf format (cformat.h: it reads as one and has a directive, not only
 ** percent signs before words; "%b %e %Y" for strftime and "99% of the
-** time" are none) is flagged c-format; a value whose directives do not fit its
+** time" are none) is flagged c-format, its <inttypes.h> macros
+** ("%<PRIu64>") written as they are, as msgunfmt writes them, when the
+** loader expands them (a declared catalogue with #zolocale inttypes, a .mo
+** file's system-dependent entry); elsewhere the loader reads such a key as
+** text, and it is flagged no-c-format so that msgfmt does too.  A value
+** whose directives (and macros, by name) do not fit its
 ** key's is an error (using it crashes or misprints) and is written fuzzy,
 ** so that PO compilers leave it out until a translator has looked at it.
 ** An empty value has no PO form (an empty msgstr means untranslated): it
@@ -99,7 +104,10 @@ void check_utf8(const CatEntry &e, bool is_template, Reporter &rep)
 bool form_fits(const std::string &key, const std::string &form, bool strict)
 {
     std::string why;
-    return strict ? zo::format::compatible(key, form) : !can_misread(key, form, &why);
+    if (!macros_fit(key, form, strict, &why))
+        return false;
+    return strict ? zo::format::compatible(expand_pri(key), expand_pri(form))
+                  : !can_misread(key, form, &why);
 }
 
 /* The PO entry of e, reporting what PO cannot carry as it is. */
@@ -112,8 +120,13 @@ po::Message message_of(const CatEntry &e, const char *path, bool is_template, co
     m.has_plural = e.has_plural;
     m.msgid_plural = e.plural;
     bool is_format = taken_for_format(m.msgid) || (e.has_plural && taken_for_format(e.plural));
+    bool macros = has_pri_macro(m.msgid) || (e.has_plural && has_pri_macro(e.plural));
+    if (macros && !e.expands) /* the loader reads them as text: so must a PO compiler */
+        is_format = false;
     if (is_format)
         m.flags.push_back("c-format");
+    else if (macros)
+        m.flags.push_back("no-c-format");
     if (!e.has_plural)
         m.msgstr.push_back(is_template ? "" : e.value);
     else if (is_template)

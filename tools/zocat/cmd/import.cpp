@@ -25,8 +25,6 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,48 +70,19 @@ bool unsafe_format(const po::Message &m, const std::string &key_text, const std:
     return true;
 }
 
-/*
-** Whether the %<PRI...> macros of the translation s fit those of key: the
-** same ones, in any order (strict), or some of them, each as often at
-** most (a form that may leave arguments out).  Two macros that expand
-** alike here may differ on another target (PRIu64 and PRIuPTR), so the
-** names are compared, not their expansions.
-*/
-bool pri_fits(const std::string &key, const std::string &s, bool strict, std::string *why)
-{
-    std::vector<std::string> want, have;
-    std::string unknown;
-    pri_macros(key, &want, &unknown);
-    pri_macros(s, &have, &unknown);
-    std::sort(want.begin(), want.end());
-    std::sort(have.begin(), have.end());
-    if (strict ? want == have : std::includes(want.begin(), want.end(), have.begin(), have.end()))
-        return true;
-    std::vector<std::string> extra;
-    std::set_difference(have.begin(), have.end(), want.begin(), want.end(), std::back_inserter(extra));
-    if (!extra.empty())
-        *why = "it has %<" + extra[0] + ">, which its key has not (as often)";
-    else {
-        std::set_difference(want.begin(), want.end(), have.begin(), have.end(),
-                            std::back_inserter(extra));
-        *why = "it lacks the key's %<" + extra[0] + ">";
-    }
-    return false;
-}
-
 /* The first form of m that is unsafe as a format, with why; -1 for none. */
 long unsafe_form(const po::Message &m, const Rule &rule, std::string *why)
 {
     bool c_format = m.has_flag("c-format");
     if (!m.has_plural)
         return unsafe_format(m, m.msgid, m.msgstr[0], true, why) ||
-                       (c_format && !pri_fits(m.msgid, m.msgstr[0], true, why))
+                       (c_format && !macros_fit(m.msgid, m.msgstr[0], true, why))
                    ? 0
                    : -1;
     for (size_t j = 0; j < m.msgstr.size(); j++) {
         bool strict = j >= rule.often.size() || rule.often[j];
         if (unsafe_format(m, m.msgid_plural, m.msgstr[j], strict, why) ||
-            (c_format && !pri_fits(m.msgid_plural, m.msgstr[j], strict, why)))
+            (c_format && !macros_fit(m.msgid_plural, m.msgstr[j], strict, why)))
             return static_cast<long>(j);
     }
     return -1;

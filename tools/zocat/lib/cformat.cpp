@@ -2,14 +2,18 @@
 // printf formats as the PO tools judge them (see cformat.h).
 #include "cformat.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "mo/pri.h"
 
 #include "common.h"
 
 namespace zocat {
 
-bool parses_as_format(std::string_view text)
+bool parses_as_format(std::string_view text_po)
 {
+    std::string text = expand_pri(text_po);
     return zo::format::check(text, text, nullptr); /* a text fits itself unless it is malformed */
 }
 
@@ -68,6 +72,12 @@ bool has_pri_macro(std::string_view text)
     return false;
 }
 
+bool is_pri_name(std::string_view name)
+{
+    size_t len;
+    return zo_pri_expansion(name.data(), name.size(), &len) != nullptr;
+}
+
 bool pri_macros(std::string_view text, std::vector<std::string> *names, std::string *unknown)
 {
     size_t at = 0, n;
@@ -86,6 +96,35 @@ bool pri_macros(std::string_view text, std::vector<std::string> *names, std::str
     return true;
 }
 
+/*
+** Whether the %<PRI...> macros of the translation s fit those of key: the
+** same ones, in any order (strict), or some of them, each as often at
+** most (a form that may leave arguments out).  Two macros that expand
+** alike here may differ on another target (PRIu64 and PRIuPTR), so the
+** names are compared, not their expansions.
+*/
+bool macros_fit(std::string_view key, std::string_view s, bool strict, std::string *why)
+{
+    std::vector<std::string> want, have;
+    std::string unknown;
+    pri_macros(key, &want, &unknown);
+    pri_macros(s, &have, &unknown);
+    std::sort(want.begin(), want.end());
+    std::sort(have.begin(), have.end());
+    if (strict ? want == have : std::includes(want.begin(), want.end(), have.begin(), have.end()))
+        return true;
+    std::vector<std::string> extra;
+    std::set_difference(have.begin(), have.end(), want.begin(), want.end(), std::back_inserter(extra));
+    if (!extra.empty())
+        *why = "it has %<" + extra[0] + ">, which its key has not (as often)";
+    else {
+        std::set_difference(want.begin(), want.end(), have.begin(), have.end(),
+                            std::back_inserter(extra));
+        *why = "it lacks the key's %<" + extra[0] + ">";
+    }
+    return false;
+}
+
 std::string expand_pri(std::string_view text)
 {
     std::string s(text);
@@ -93,8 +132,9 @@ std::string expand_pri(std::string_view text)
     return s;
 }
 
-bool taken_for_format(std::string_view text)
+bool taken_for_format(std::string_view text_po)
 {
+    std::string text = expand_pri(text_po);
     if (!is_printf_format(text))
         return false;
     bool prose = false;
@@ -113,10 +153,11 @@ bool taken_for_format(std::string_view text)
     return !prose; /* only "%%" and "%m", or only percent signs before words */
 }
 
-bool can_misread(std::string_view key, std::string_view value, std::string *why)
+bool can_misread(std::string_view key_po, std::string_view value, std::string *why)
 {
     namespace fmt = zo::format;
-    std::string v(value); /* signedness differences are taken out of it one by one */
+    std::string key = expand_pri(key_po);
+    std::string v = expand_pri(value); /* signedness differences are taken out of it one by one */
     for (;;) {
         fmt::Mismatch m;
         if (fmt::check(key, v, &m))

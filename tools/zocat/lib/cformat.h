@@ -16,6 +16,10 @@
 namespace zocat {
 
 /*
+** Each judge below reads gettext's <inttypes.h> macros ("%<PRIu64>") as
+** the directives they expand to on this platform (expand_pri), as the
+** loader reads them.
+**
 ** Whether text reads as a printf format: every '%' starts a well-formed
 ** directive ("%%" included) and its arguments are numbered all or none,
 ** without a gap or one read as two types (zolocale/format.hpp).
@@ -58,6 +62,9 @@ bool can_misread(std::string_view key, std::string_view value, std::string *why)
 */
 bool has_pri_macro(std::string_view text);
 
+/* Whether name is one of <inttypes.h>'s printf macros ("PRIu64", "PRIxPTR"). */
+bool is_pri_name(std::string_view name);
+
 /*
 ** The names of the %<PRI...> macros of text, in order ("PRIu64"), as the
 ** loader finds them (src/mo/pri.h); false when one of them is no
@@ -71,6 +78,15 @@ bool pri_macros(std::string_view text, std::vector<std::string> *names, std::str
 ** expands them: the text a printf format is judged as.
 */
 std::string expand_pri(std::string_view text);
+
+/*
+** Whether the %<PRI...> macros of the translation s fit those of key: the
+** same ones, in any order (strict), or some of them, each as often at
+** most (a plural form that may leave arguments out).  Two macros that
+** expand alike here may differ on another target (PRIu64 and PRIuPTR),
+** so the names are compared, not their expansions; why in *why when not.
+*/
+bool macros_fit(std::string_view key, std::string_view s, bool strict, std::string *why);
 
 /* What a report says about m, the first difference between a key and a value. */
 std::string mismatch_text(const zo::format::Mismatch &m);

@@ -182,6 +182,7 @@ bool read_mo_entries(const char *path, std::string_view text, std::vector<CatEnt
         c.plural = std::move(e.plural);
         c.forms = forms_of(e.value);
         c.value = c.forms[0];
+        c.expands = e.sysdep;
         out->push_back(std::move(c));
     }
     return true;
