@@ -5,6 +5,10 @@
 // Where gettext's msgfmt is installed, it judges the exported files.
 #include <iconv.h>
 #include <libintl.h>
+#include <stdlib.h>
+#include <unistd.h>
+#include <sys/stat.h>
+#include <inttypes.h>
 #include <locale.h>
 #include <stdint.h>
 #include <string.h>
@@ -521,6 +525,113 @@ TEST_F(ZocatExport, MsgfmtAcceptsTheFileAndTranslatesAsTheCatalogue)
     }
 }
 
+
+// export --mo: gettext's compiled catalogue of the PO file that export
+// writes, as msgfmt -c compiles it (fuzzy and untranslated entries left
+// out, %<PRI...> macros of c-format entries as system-dependent strings,
+// revision 1 then, 0 otherwise).  Judged by what it gives: this library
+// and the C library's gettext calls read the same translations from it
+// (both expanding the macros for this platform), and msgunfmt reads it as
+// it reads msgfmt's file of the same PO file.
+TEST_F(ZocatExport, MoFileAsMsgfmtCompilesIt)
+{
+    const std::string cat =
+        "#zolocale escapes\n#zolocale inttypes\n"
+        "#plural nplurals=3; plural=n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2;\n"
+        "Zebra=Z\nApple=\\xc3\\x84pfel\n%d file\\|%d files=%d plik\\|%d pliki\\|%d plik\\xc3\\xb3w\n"
+        "Menu\\x04Open=Otw\\xc3\\xb3rz menu\nOpen=Otw\\xc3\\xb3rz\n"
+        "%<PRIu64> bytes free=%<PRIu64> bajt\\xc3\\xb3w wolnych\nat %#<PRIxPTR>=pod %#<PRIxPTR>\n"
+        "Disk\\x04%<PRIu64> dir\\|%<PRIu64> dirs=%<PRIu64> katalog\\|%<PRIu64> katalogi\\|"
+        "%<PRIu64> katalog\\xc3\\xb3w\n"
+        "Bad %s=%d\nEmpty=\n";
+    write("app.pl", cat);
+    mkdir((dir + "/xx").c_str(), 0755);
+    mkdir((dir + "/xx/LC_MESSAGES").c_str(), 0755);
+    // a domain of its own: the C library keeps what it has read of a domain
+    static int runs = 0;
+    const std::string domain = "zomo" + std::to_string(getpid()) + "_" + std::to_string(runs++);
+    const std::string mo = "xx/LC_MESSAGES/" + domain + ".mo";
+    Output r = zocat("export --mo -o " + mo + " app.pl");
+    EXPECT_EQ(r.status, 1); // the misfit and the empty value reported, as for a PO file
+    std::string bytes = read(mo);
+    ASSERT_GE(bytes.size(), 48u);
+    uint32_t magic, revision;
+    memcpy(&magic, bytes.data(), 4);
+    memcpy(&revision, bytes.data() + 4, 4);
+    EXPECT_EQ(magic, 0x950412deu);
+    EXPECT_EQ(revision, 1u);
+    // the static keys sorted by their bytes (the empty key of the header first)
+    std::map<std::string, std::string> fixed = read_mo(bytes);
+    EXPECT_EQ(fixed.size(), 5u);
+    EXPECT_EQ(fixed.count("Bad %s") + fixed.count("Empty"), 0u);
+
+    const std::string u64 = "%" PRIu64, ptr = "%#" PRIxPTR;
+    struct Lookup {
+        const char *context;
+        std::string key, plural;
+        unsigned long n;
+        std::string want;
+    } lookups[] = {
+        {nullptr, "Apple", "", 0, "\xc3\x84pfel"},
+        {nullptr, "Open", "", 0, "Otw\xc3\xb3rz"},
+        {"Menu", "Open", "", 0, "Otw\xc3\xb3rz menu"},
+        {nullptr, "%d file", "%d files", 3, "%d pliki"},
+        {nullptr, "%d file", "%d files", 5, "%d plik\xc3\xb3w"},
+        {nullptr, u64 + " bytes free", "", 0, u64 + " bajt\xc3\xb3w wolnych"},
+        {nullptr, "at " + ptr, "", 0, "pod " + ptr},
+        {"Disk", u64 + " dir", u64 + " dirs", 1, u64 + " katalog"},
+        {"Disk", u64 + " dir", u64 + " dirs", 22, u64 + " katalogi"},
+        {nullptr, "Bad %s", "", 0, "Bad %s"},
+        {nullptr, "%<PRIu64> bytes free", "", 0, "%<PRIu64> bytes free"},
+    };
+    ASSERT_EQ(load(dir, domain.c_str(), "xx"), 0);
+    for (const Lookup &l : lookups) {
+        SCOPED_TRACE(l.key);
+        const char *k = l.key.c_str(), *p = l.plural.c_str();
+        EXPECT_EQ(l.plural.empty() ? zo_pgetsymbol(l.context, k) : zo_npgetsymbol(l.context, k, p, l.n),
+                  l.want);
+    }
+    zo_setlocale(nullptr, nullptr);
+    if (setlocale(LC_ALL, "C.UTF-8") != nullptr) {
+        setenv("LANGUAGE", "xx", 1);
+        bindtextdomain(domain.c_str(), dir.c_str());
+        for (const Lookup &l : lookups) {
+            SCOPED_TRACE("the C library: " + l.key);
+            std::string key = l.context != nullptr ? std::string(l.context) + '\x04' + l.key : l.key;
+            const char *got = l.plural.empty() ? dgettext(domain.c_str(), key.c_str())
+                                               : dngettext(domain.c_str(), key.c_str(), l.plural.c_str(), l.n);
+            EXPECT_EQ(got, l.want);
+        }
+        unsetenv("LANGUAGE");
+        setlocale(LC_ALL, "C");
+    } else {
+        printf("no C.UTF-8 locale: the C library's lookups not tried\n");
+    }
+    if (have_program("msgfmt") && have_program("msgunfmt")) {
+        zocat("export -o app.po app.pl");
+        Output m = run_in(dir, "msgfmt -c -o ref.mo app.po", dir + "/.err");
+        ASSERT_EQ(m.status, 0) << m.err;
+        Output theirs = run_in(dir, "msgunfmt ref.mo", dir + "/.err");
+        Output ours = run_in(dir, "msgunfmt " + mo, dir + "/.err");
+        EXPECT_EQ(ours.status, 0) << ours.err;
+        EXPECT_EQ(ours.out, theirs.out);
+        EXPECT_NE(ours.out.find("#, c-format\nmsgid \"%<PRIu64> bytes free\""), std::string::npos) << ours.out;
+    }
+
+    // without system-dependent strings: revision 0, the same entries as msgfmt's
+    write("plain.de", "Open=Offen\nClose=Zu\n");
+    r = zocat("export --mo -o plain.mo plain.de");
+    EXPECT_EQ(r.status, 0) << r.out;
+    bytes = read("plain.mo");
+    ASSERT_GE(bytes.size(), 28u);
+    memcpy(&revision, bytes.data() + 4, 4);
+    EXPECT_EQ(revision, 0u);
+    fixed = read_mo(bytes);
+    fixed.erase("");
+    EXPECT_EQ(fixed, (std::map<std::string, std::string>{{"Close", "Zu"}, {"Open", "Offen"}}));
+    r = zocat("export --mo --template plain.de");
+    EXPECT_EQ(r.status, 2);
+}
 
 // ---- real catalogues: gettext's .mo files on this machine ----------------
 

@@ -40,6 +40,7 @@
 #include "common.h"
 #include "po.h"
 #include "cformat.h"
+#include "mowrite.h"
 #include "plurals.h"
 #include "utf8.h"
 
@@ -166,7 +167,11 @@ int cmd_export(const Args &a)
     const char *path = a.pos[0], *output = output_option(a);
     if (!output_ready(output))
         return EXIT_ERROR;
-    bool is_template = a.has("--template");
+    bool is_template = a.has("--template"), mo = a.has("--mo");
+    if (is_template && mo) {
+        fprintf(stderr, "zocat export: --mo and --template: a template has no translations to compile\n");
+        return EXIT_ERROR;
+    }
     std::vector<CatEntry> entries;
     CatInfo info;
     if (!read_visible_entries(path, &entries, &info))
@@ -196,14 +201,14 @@ int cmd_export(const Args &a)
                                  "\n";
     for (const CatEntry &e : entries)
         messages.push_back(message_of(e, path, is_template, rule, rep));
-    if (!write_output(output, po::write_file(messages)))
+    if (!write_output(output, mo ? mo_file(messages) : po::write_file(messages)))
         return EXIT_ERROR;
     return rep.count > 0 ? EXIT_WARNINGS : EXIT_CLEAN;
 }
 
 const Usage export_usage = {
-    {{"-o", "a file"}, {"--locale", "a locale"}, {"--template", nullptr}}, 1, 1,
-    "[-o FILE] [--locale LOCALE] [--template] CATALOGUE",
+    {{"-o", "a file"}, {"--locale", "a locale"}, {"--template", nullptr}, {"--mo", nullptr}}, 1, 1,
+    "[-o FILE] [--locale LOCALE] [--template | --mo] CATALOGUE",
     "Turn the catalogue file CATALOGUE into a PO file: a header (charset UTF-8,\n"
     "Language from --locale or the file name's suffix, as de_DE in app.de_DE),\n"
     "then one entry per key a lookup finds, in file order, with its place as\n"
@@ -217,4 +222,8 @@ const Usage export_usage = {
     "                  reports to standard output; default: the PO file to\n"
     "                  standard output, the reports to standard error\n"
     "  --locale LOCALE the Language of the header\n"
-    "  --template      write a template (POT): every translation empty\n"};
+    "  --template      write a template (POT): every translation empty\n"
+    "  --mo            write gettext's compiled form (.mo) of that PO file, as\n"
+    "                  msgfmt makes it: fuzzy and untranslated entries left\n"
+    "                  out, %<PRIu64> macros of c-format entries as system-\n"
+    "                  dependent strings (revision 1), keys sorted\n"};

@@ -72,6 +72,14 @@ bool has_pri_macro(std::string_view text)
     return false;
 }
 
+bool find_pri(std::string_view text, size_t *at, size_t *n, bool *known)
+{
+    int k = 0;
+    bool found = zo_pri_find(text.data(), text.size(), at, n, &k) != 0;
+    *known = k != 0;
+    return found;
+}
+
 bool is_pri_name(std::string_view name)
 {
     size_t len;

@@ -62,6 +62,13 @@ bool can_misread(std::string_view key, std::string_view value, std::string *why)
 */
 bool has_pri_macro(std::string_view text);
 
+/*
+** The first "<name>" standing in a printf directive of text from *at on,
+** as the loader finds them (src/mo/pri.h): its offset in *at, its length
+** with the brackets in *n, and whether <inttypes.h> has that macro.
+*/
+bool find_pri(std::string_view text, size_t *at, size_t *n, bool *known);
+
 /* Whether name is one of <inttypes.h>'s printf macros ("PRIu64", "PRIxPTR"). */
 bool is_pri_name(std::string_view name);
 
