@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 /*
-** zocat export [-o FILE] [--locale LOCALE] [--template] CATALOGUE: a
-** catalogue file to a PO file (or, with --template, a template whose
-** translations are empty).
+** zocat export [-o FILE] [--locale LOCALE] [--template | --mo] CATALOGUE:
+** a catalogue file to a PO file (or, with --template, a template whose
+** translations are empty; with --mo, gettext's compiled form of that PO
+** file, mowrite.h).
 **
 ** The file is read as the loader reads it, with the loader's own line
 ** parser, and each key that a lookup can find becomes one entry, in file
