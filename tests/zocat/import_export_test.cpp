@@ -705,7 +705,7 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
     if (mos.empty())
         GTEST_SKIP() << "no .mo files under /usr/share/locale";
     unsigned long files = 0, entries = 0, holdable = 0, loaded = 0, fuzzy_after_export = 0;
-    unsigned long macro_keys = 0, refused = 0;
+    unsigned long macro_keys = 0, macro_loaded = 0, refused = 0;
     for (const std::string &mo : mos) {
         SCOPED_TRACE(mo);
         Output g = run_in(dir, "(msgunfmt -o in.po " + sh_quoted(mo) +
@@ -729,7 +729,10 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
         Output x = zocat("export -o ex.po app.xx");
         Output m = run_in(dir, "(msgfmt -c -o ex.mo ex.po && msgunfmt -o back.po ex.mo)", dir + "/.merr");
         ASSERT_EQ(m.status, 0) << m.err;
-        std::map<std::string, std::string> back = po_translations(read("back.po"));
+        // msgunfmt writes the macros as %<PRIu64>; the catalogue holds them expanded
+        std::map<std::string, std::string> back;
+        for (const auto &[key, value] : po_translations(read("back.po")))
+            back[zocat::expand_pri(key)] = zocat::expand_pri(value);
         for (const auto &[key, value] : got)
             if (back.count(key) == 0 || back[key] != value) {
                 fuzzy_after_export++;
@@ -743,12 +746,16 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
             // Texts with a line end or NUL byte have no catalogue line.
             if (!zocat::catalogue_line(key, value, &line))
                 continue;
-            // gettext's %<PRIu64> keys, which it spells as the target's C
-            // library does when it loads them: no catalogue can, and import
-            // says so (msgunfmt marks them c-format, and they are no format).
+            // gettext's %<PRIu64> keys, which the C library expands when it
+            // loads them: so does the loader (#zolocale inttypes), unless
+            // import said why it left one out (msgunfmt marks them c-format).
             if (zocat::has_pri_macro(key)) {
                 macro_keys++;
-                EXPECT_NE(r.out.find(zocat::shown(key) + " left out"), std::string::npos) << r.out;
+                auto it = got.find(zocat::expand_pri(key));
+                if (it != got.end() && it->second == zocat::expand_pri(value))
+                    macro_loaded++;
+                else
+                    EXPECT_NE(r.out.find(zocat::shown(key) + " left out"), std::string::npos) << r.out;
                 continue;
             }
             holdable++;
@@ -765,9 +772,10 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
         zo_setlocale(nullptr, nullptr);
     }
     printf("%lu .mo files, %lu translations, %lu a catalogue line can hold (and %lu with gettext's "
-           "%%<PRI...> macros, refused), %lu of them loaded with gettext's text and %lu refused as "
-           "unsafe printf formats; exported again, %lu written fuzzy for printf directives that do "
-           "not fit\n", files, entries, holdable, macro_keys, loaded, refused, fuzzy_after_export);
+           "%%<PRI...> macros, %lu of them loaded expanded), %lu of them loaded with gettext's text "
+           "and %lu refused as unsafe printf formats; exported again, %lu written fuzzy for printf "
+           "directives that do not fit\n", files, entries, holdable, macro_keys, macro_loaded, loaded,
+           refused, fuzzy_after_export);
 }
 
 
@@ -796,7 +804,8 @@ TEST_F(ZocatImport, RealCataloguesLookUpAsTheCLibrary)
         ns.push_back(n);
     for (unsigned long n : {1001ul, 1011ul, 1021ul, 10000ul, 12345ul, 100000ul, 100001ul, 1000000ul})
         ns.push_back(n);
-    unsigned long files = 0, plain = 0, context = 0, plural = 0, refused = 0, same = 0, differ = 0;
+    unsigned long files = 0, plain = 0, context = 0, plural = 0, refused = 0, same = 0, differ = 0,
+                  macros = 0;
     unsigned long fallbacks = 0, unfaithful = 0;
     for (size_t f = 0; f < mos.size(); f++) {
         const std::string &mo = mos[f];
@@ -834,16 +843,18 @@ TEST_F(ZocatImport, RealCataloguesLookUpAsTheCLibrary)
             return t == joined.c_str() ? key : t; // pgettext's fallback: the key
         };
         for (const zocat::po::Message &m : messages) {
-            if (m.is_header() || m.obsolete || m.msgstr.empty() || m.msgstr[0].empty() ||
-                zocat::has_pri_macro(m.msgid))
+            if (m.is_header() || m.obsolete || m.msgstr.empty() || m.msgstr[0].empty())
                 continue;
-            std::string joined = m.has_msgctxt ? m.msgctxt + '\x04' + m.msgid : m.msgid;
-            const char *ctx = m.has_msgctxt ? m.msgctxt.c_str() : nullptr, *key = m.msgid.c_str();
+            // gettext's %<PRIu64> macros: the program's texts are the expanded ones
+            const std::string id = zocat::expand_pri(m.msgid), id_plural = zocat::expand_pri(m.msgid_plural);
+            macros += zocat::has_pri_macro(m.msgid);
+            std::string joined = m.has_msgctxt ? m.msgctxt + '\x04' + id : id;
+            const char *ctx = m.has_msgctxt ? m.msgctxt.c_str() : nullptr, *key = id.c_str();
             (m.has_plural ? plural : m.has_msgctxt ? context : plain)++;
             // msgunfmt drops bytes not valid in the charset it assumes for
             // a .mo without one, which the C library passes on as they are:
             // such an entry of its PO file is not the .mo's.
-            if (!m.has_plural && c_lookup(joined, key, nullptr, 0) != m.msgstr[0]) {
+            if (!m.has_plural && c_lookup(joined, key, nullptr, 0) != zocat::expand_pri(m.msgstr[0])) {
                 unfaithful++;
                 continue;
             }
@@ -856,8 +867,7 @@ TEST_F(ZocatImport, RealCataloguesLookUpAsTheCLibrary)
             ok = ours(nullptr, 0) == c_lookup(joined, key, nullptr, 0);
             if (m.has_plural)
                 for (unsigned long n : ns)
-                    ok = ok && ours(m.msgid_plural.c_str(), n) ==
-                                   c_lookup(joined, key, m.msgid_plural.c_str(), n);
+                    ok = ok && ours(id_plural.c_str(), n) == c_lookup(joined, key, id_plural.c_str(), n);
             if (ok)
                 same++;
             else if (reported.count(m.line) != 0 || (!m.fault.empty() && reported.count(m.fault_line) != 0))
@@ -881,10 +891,10 @@ TEST_F(ZocatImport, RealCataloguesLookUpAsTheCLibrary)
     }
     unsetenv("LANGUAGE");
     setlocale(LC_ALL, "C");
-    printf("%lu .mo files: %lu plain, %lu context and %lu plural entries; %lu look up as the C "
-           "library's, %lu refused by import (reported), %lu differ, %lu not msgunfmt's text; "
-           "%lu fallbacks alike\n",
-           files, plain, context, plural, same, refused, differ, unfaithful, fallbacks);
+    printf("%lu .mo files: %lu plain, %lu context and %lu plural entries (%lu with %%<PRI...> "
+           "macros); %lu look up as the C library's, %lu refused by import (reported), %lu differ, "
+           "%lu not msgunfmt's text; %lu fallbacks alike\n",
+           files, plain, context, plural, macros, same, refused, differ, unfaithful, fallbacks);
 }
 
 

@@ -75,14 +75,15 @@ long unsafe_form(const po::Message &m, const Rule &rule, std::string *why)
 {
     bool c_format = m.has_flag("c-format");
     if (!m.has_plural)
-        return unsafe_format(m, m.msgid, m.msgstr[0], true, why) ||
-                       (c_format && !macros_fit(m.msgid, m.msgstr[0], true, why))
+        return (c_format && !macros_fit(m.msgid, m.msgstr[0], true, why)) ||
+                       unsafe_format(m, m.msgid, m.msgstr[0], true, why)
                    ? 0
                    : -1;
     for (size_t j = 0; j < m.msgstr.size(); j++) {
         bool strict = j >= rule.often.size() || rule.often[j];
-        if (unsafe_format(m, m.msgid_plural, m.msgstr[j], strict, why) ||
-            (c_format && !macros_fit(m.msgid_plural, m.msgstr[j], strict, why)))
+        /* by name first: the same on every target */
+        if ((c_format && !macros_fit(m.msgid_plural, m.msgstr[j], strict, why)) ||
+            unsafe_format(m, m.msgid_plural, m.msgstr[j], strict, why))
             return static_cast<long>(j);
     }
     return -1;
