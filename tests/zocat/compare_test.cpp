@@ -353,6 +353,9 @@ TEST_F(ZocatWorkflow, InttypesMacrosThroughEveryCommand)
     EXPECT_EQ(read("app.back"), cat);
     ASSERT_EQ(load("app", "back"), 0);
     EXPECT_EQ(std::string(zo_getsymbol("%" PRIuMAX " bytes")), "%" PRIuMAX " Bytes");
+    r = zocat("list -d " + dir + " app back"); // the loaded entries, written as the file has them
+    EXPECT_EQ(r.out, cat);
+    EXPECT_EQ(r.status, 0) << r.err;
     r = zocat("compare app.pot app.back");
     EXPECT_EQ(r.out, "app.back: 2 of 2 keys translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n");
     EXPECT_EQ(r.status, 0);
