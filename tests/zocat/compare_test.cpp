@@ -413,6 +413,9 @@ TEST(ZocatPseudoText, Table)
         {"%y is %", 0, "[%y îš %]"}, // malformed directives copied as they are
         {"\xc3\x9c" "ber 'a' = \"b\" # c", 0, "[\xc3\x9c" "ƀéŕ 'å' = \"ƀ\" # ç]"},
         {"\xc3\xa9t\xc3\xa9", 100, "[éţé ~~]"}, // characters, not bytes, are counted
+        // gettext's <inttypes.h> macros stay whole in their directives, nowhere else
+        {"%<PRIu64> of %-8<PRIxPTR> <PRId32> %%<PRIu8>", 0,
+         "[%<PRIu64> öƒ %-8<PRIxPTR> <ƤŔÎð32> %%<ƤŔÎû8>]"},
     };
     for (const auto &r : rows)
         EXPECT_EQ(zocat::pseudo_text(r.text, r.percent), r.want) << r.text << " " << r.percent;
