@@ -13,7 +13,9 @@
 //  - a text without directives reads no argument;
 //  - where the C library has parse_printf_format, a text that is well
 //    formed reads exactly the arguments, with the types, that the C
-//    library's own parser finds (format_oracle.h).
+//    library's own parser finds, and every text, malformed or not, is read
+//    by read_spec as that parser reads it (format_oracle.h);
+//  - a value that can_misread accepts for the key is safe by that parser.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -57,6 +59,11 @@ void check_text(std::string_view t)
                 why.c_str());
         FUZZ_CHECK(!"format.hpp and the C library's parser disagree");
     }
+    if (t.find('\0') == std::string_view::npos && !format_oracle_reading(t, &why)) {
+        fprintf(stderr, "the C library reads \"%.*s\" otherwise: %s\n", int(t.size()), t.data(),
+                why.c_str());
+        FUZZ_CHECK(!"read_spec and the C library's parser disagree");
+    }
 }
 
 } // namespace
@@ -78,6 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fmt::Mismatch m;
     bool ok = fmt::check(key, value, &m);
     FUZZ_CHECK(ok == fmt::compatible(value, key));
+    // A translation the judge accepts is safe by the C library's own parser.
+    std::string why;
+    if (!fmt::can_misread(key, value) && key.find('\0') == std::string_view::npos &&
+        value.find('\0') == std::string_view::npos && !format_oracle_safe(key, value, &why)) {
+        fprintf(stderr, "\"%.*s\" accepted for \"%.*s\": %s\n", int(value.size()), value.data(), int(key.size()),
+                key.data(), why.c_str());
+        FUZZ_CHECK(!"can_misread accepts what the C library's parser finds unsafe");
+    }
     fmt::Mismatch full;
     fmt::detail::examine(key, value, full);
     FUZZ_CHECK(ok == (full.problem == fmt::Problem::none));

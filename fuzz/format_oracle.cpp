@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <string>
 
 #include "format_oracle.h"
@@ -21,10 +22,29 @@ int main(int argc, char **argv)
     unsigned long long count = argc > 1 ? strtoull(argv[1], nullptr, 10) : 200000;
     unsigned long long seed = argc > 2 ? strtoull(argv[2], nullptr, 10) : 1;
     FormatRng rng(seed);
-    unsigned long long judged = 0, args = 0;
+    unsigned long long judged = 0, args = 0, reads = 0, accepted = 0;
     for (unsigned long long i = 0; i < count; i++) {
         std::string f = random_format(rng);
         std::string why;
+        if (!format_oracle_reading(f, &why)) {
+            printf("format_oracle: the reading disagrees on \"%s\" (format %llu, seed %llu): %s\n", f.c_str(),
+                   i, seed, why.c_str());
+            return 1;
+        }
+        reads += zo::format::read_format(f).count;
+        // Every translation the judge accepts passes the C library's parser
+        // too: the format itself, another one, and the format cut short.
+        std::string g = random_format(rng), cut = f.substr(0, rng.below(static_cast<uint32_t>(f.size()) + 1));
+        for (const std::string *v : {&f, &g, &cut}) {
+            if (zo::format::can_misread(f, *v))
+                continue;
+            accepted++;
+            if (!format_oracle_safe(f, *v, &why)) {
+                printf("format_oracle: \"%s\" accepted for \"%s\" (format %llu, seed %llu), but the C "
+                       "library's parser finds it unsafe: %s\n", v->c_str(), f.c_str(), i, seed, why.c_str());
+                return 1;
+            }
+        }
         if (!format_oracle_judge(f, &why)) {
             printf("format_oracle: disagreement on \"%s\" (format %llu, seed %llu): %s\n", f.c_str(), i,
                    seed, why.c_str());
@@ -35,8 +55,9 @@ int main(int argc, char **argv)
             args += zo::format::shape(f).args;
         }
     }
-    printf("format_oracle: %llu formats (seed %llu), %llu well formed and judged, %llu arguments, "
-           "no disagreement\n",
-           count, seed, judged, args);
+    printf("format_oracle: %llu formats (seed %llu), malformed ones included, all read as the C library "
+           "reads them (%llu arguments); %llu well formed and judged, %llu arguments; %llu translations "
+           "accepted, all safe by the C library's parser; no disagreement\n",
+           count, seed, reads, judged, args, accepted);
     return 0;
 }

@@ -19,6 +19,7 @@
 #ifndef ZOLOCALE_FORMAT_ORACLE_H
 #define ZOLOCALE_FORMAT_ORACLE_H
 
+#include <limits.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -71,8 +72,8 @@ inline size_t int_width(fmt::Size s)
     case fmt::Size::z: return sizeof(size_t);
     case fmt::Size::t: return sizeof(ptrdiff_t);
     case fmt::Size::L: return 0; // never on an integer of a well-formed text
+    default: return 0;           // gettext's macros: msgfmt's reading only
     }
-    return 0;
 }
 
 // What format.hpp says an argument is, in the judge's terms.
@@ -90,6 +91,33 @@ inline ArgType ours(fmt::Type t)
     case fmt::Kind::floating:
         a.base = PA_DOUBLE;
         a.long_double = t.size == fmt::Size::L;
+        break;
+    case fmt::Kind::chr:
+    case fmt::Kind::wchr: a.base = PA_CHAR; a.width = sizeof(char); break;
+    case fmt::Kind::str:
+    case fmt::Kind::wstr: a.base = PA_STRING; break;
+    case fmt::Kind::pointer: a.base = PA_POINTER; break;
+    case fmt::Kind::none: break;
+    }
+    return a;
+}
+
+// What the judge's reading (read_spec) says an argument is on this target:
+// its classes resolved as the C library resolves them here.
+inline ArgType ours_on_target(fmt::Type t)
+{
+    ArgType a;
+    switch (t.kind) {
+    case fmt::Kind::sint:
+    case fmt::Kind::uint:
+        a.base = t.size == fmt::Size::hh ? PA_CHAR : PA_INT;
+        a.width = t.size == fmt::Size::L ? (LONG_MAX == LLONG_MAX ? sizeof(int) : sizeof(long long))
+                                         : int_width(t.size);
+        break;
+    case fmt::Kind::count: a.base = PA_INT; a.ptr = true; break;
+    case fmt::Kind::floating:
+        a.base = PA_DOUBLE;
+        a.long_double = t.size == fmt::Size::L || (t.size == fmt::Size::j && sizeof(uintmax_t) > sizeof(unsigned long));
         break;
     case fmt::Kind::chr:
     case fmt::Kind::wchr: a.base = PA_CHAR; a.width = sizeof(char); break;
@@ -188,6 +216,113 @@ inline bool format_oracle_judge(std::string_view text, std::string *why)
 #endif
 }
 
+/*
+** Judge how zo::format::read_spec reads one text (no NUL inside), malformed
+** directives included: the number of arguments printf reaches and,
+** argument by argument, the type the C library's parser assigns it last
+** (it keeps the last of two readers), or none where no directive reads it.
+** This is the reading that can_misread rests on, so every text is judged,
+** except one numbering an argument above max_arg (the judge refuses those
+** without reading on).  True when both agree; *why says what differs.
+*/
+inline bool format_oracle_reading(std::string_view text, std::string *why)
+{
+#if ZO_FORMAT_ORACLE
+    namespace fmt = zo::format;
+    namespace od = format_oracle_detail;
+    fmt::Reading r = fmt::read_format(text);
+    if (r.huge)
+        return true;
+    std::string z(text);
+    size_t n = parse_printf_format(z.c_str(), 0, nullptr);
+    if (n != r.count) {
+        if (why != nullptr)
+            *why = "argument count " + std::to_string(r.count) + ", the C library's " + std::to_string(n);
+        return false;
+    }
+    const int unset = PA_LAST + 100;
+    std::vector<int> codes(n + 1, unset);
+    parse_printf_format(z.c_str(), n, codes.data());
+    for (size_t i = 0; i < n; i++) {
+        fmt::ArgRead a = fmt::detail::arg_read(text, static_cast<unsigned>(i + 1), false);
+        if (!a.found || codes[i] == unset) {
+            if (a.found != (codes[i] != unset)) {
+                if (why != nullptr)
+                    *why = "argument " + std::to_string(i + 1) + (a.found ? " read here" : " unread here") +
+                           ", the C library's " + (a.found ? "leaves it unread" : "reads it");
+                return false;
+            }
+            continue;
+        }
+        od::ArgType mine = od::ours_on_target(a.last), t = od::theirs(codes[i]);
+        if (!(t == mine)) {
+            if (why != nullptr)
+                *why = "argument " + std::to_string(i + 1) + ": " + od::describe(mine) + ", the C library's " +
+                       od::describe(t);
+            return false;
+        }
+    }
+    return true;
+#else
+    (void)text;
+    (void)why;
+    return true;
+#endif
+}
+
+/*
+** What the C library's parser alone says of value as the format of a call
+** that passes key's arguments, without zolocale's judge: false (with *why)
+** when value reads more arguments than key, one of them with another type
+** than key's (kind and width as the parser reports them: it cannot tell
+** signedness, nor %ls from %s), leaves one untyped below a higher one (a
+** gap: printf reads it blind), holds a %n the key lacks, or numbers an
+** argument above NL_ARGMAX.  A necessary condition for
+** safety, so that whatever import writes must pass it.
+*/
+inline bool format_oracle_safe(std::string_view key, std::string_view value, std::string *why)
+{
+#if ZO_FORMAT_ORACLE
+    namespace od = format_oracle_detail;
+    const int unset = PA_LAST + 100;
+    const size_t most = 4096; // NL_ARGMAX: more is refused, not read
+    auto types = [&](std::string_view t) {
+        std::string z(t.substr(0, t.find('\0')));
+        size_t n = parse_printf_format(z.c_str(), 0, nullptr);
+        if (n > most)
+            return std::vector<int>(most + 1, unset);
+        std::vector<int> codes(n, unset);
+        if (n != 0)
+            parse_printf_format(z.c_str(), n, codes.data());
+        return codes;
+    };
+    std::vector<int> k = types(key), v = types(value);
+    auto fail = [&](const std::string &w) {
+        if (why != nullptr)
+            *why = w;
+        return false;
+    };
+    if (v.size() > most)
+        return fail("numbers an argument above NL_ARGMAX");
+    if (k.size() > most)
+        return true; // a key that no printf reads: nothing to judge against
+    if (v.size() > k.size())
+        return fail("reads " + std::to_string(v.size()) + " arguments, the key passes " + std::to_string(k.size()));
+    for (size_t i = 0; i < v.size(); i++) {
+        if (v[i] == unset)
+            return fail("argument " + std::to_string(i + 1) + " unread below a higher one");
+        if (k[i] == unset || !(od::theirs(k[i]) == od::theirs(v[i])))
+            return fail("argument " + std::to_string(i + 1) + " read as another type");
+    }
+    return true;
+#else
+    (void)key;
+    (void)value;
+    (void)why;
+    return true;
+#endif
+}
+
 // ---- A generator of formats, mostly well formed ------------------------
 
 // xorshift64*: the same formats from the same seed on every target.
@@ -211,14 +346,17 @@ struct FormatRng {
 // a character outside it.
 inline std::string random_format(FormatRng &r)
 {
-    static const char *const lengths[] = {"", "", "", "hh", "h", "l", "ll", "L", "q", "j", "z", "Z", "t"};
-    static const char convs[] = "diouxXeEfFgGaAcspnCSm%";
+    static const char *const lengths[] = {"", "", "", "hh", "h", "l", "ll", "L", "q", "j", "z", "Z", "t", "hl", "lL", "w8"};
+    static const char convs[] = "diouxXeEfFgGaAcspnCSm%bBy";
     static const char junk[] = "yb$k*.#lH0";
     std::string s;
     bool numbered = r.chance(35);
     int ndir = static_cast<int>(r.below(numbered ? 4 : 6));
     auto number = [&](std::string &out) {
-        out += std::to_string(1 + r.below(4));
+        if (r.chance(3))
+            out += std::to_string(r.below(2) ? 0 : 9999999999ull - r.below(3)); // 0$ and one past int
+        else
+            out += std::to_string(1 + r.below(4));
         out += '$';
     };
     for (int k = 0; k < ndir; k++) {

@@ -7,8 +7,9 @@
 //    nothing is dropped without a word but the header, obsolete and (here
 //    never) fuzzy ones;
 //  - an entry whose texts need nothing special (no line end, NUL or quote,
-//    short, valid in the charset, safe as a printf format) is imported;
-//  - no imported value makes printf read other arguments than its key's;
+//    short, valid in the charset, without a '%') is imported;
+//  - no imported value or form makes printf read other arguments than its
+//    key's (msgid_plural's), as the C library's own parser reads both;
 //  - the catalogue import writes, loaded by the library, gives for every
 //    imported entry exactly its msgstr (its first form), each count one of
 //    its forms, and has no other keys; a declared one read back gives the
@@ -31,7 +32,9 @@
 #include "catparse.h"
 #include "import.h"
 #include "po.h"
+#include "catfile.h"
 #include "cformat.h"
+#include "format_oracle.h"
 #include "zolocale.h"
 
 using zocat::po::Message;
@@ -62,11 +65,11 @@ static void check_import(const std::vector<Message> &messages)
         eligible++;
         if (!m.has_msgctxt)
             by_key[m.msgid] = &m;
-        std::string why;
-        bool fits = m.has_flag("no-c-format") ||
-                    (m.has_flag("c-format") ? zo::format::compatible(m.msgid, m.msgstr[0])
-                                            : !zocat::taken_for_format(m.msgid) ||
-                                                  !zocat::can_misread(m.msgid, m.msgstr[0], &why));
+        // Prose without a '%' is safe with any key, whatever its flags (a key
+        // with gettext's %<PRI...> macros, marked c-format, is left out).
+        bool fits = m.msgstr[0].find('%') == std::string::npos &&
+                    !(zocat::c_format_flag(m.flags) == zocat::CFormat::yes && zocat::has_pri_macro(m.msgid) &&
+                      !zocat::parses_as_format(m.msgid));
         if (!m.has_msgctxt && !m.has_plural && !m.msgid.empty() && !m.msgstr[0].empty() &&
             plain(m.msgid) && plain(m.msgstr[0]) && m.fault.empty() && fits)
             FUZZ_CHECK(std::count_if(im.entries.begin(), im.entries.end(), [&](const zocat::CatEntry &e) {
@@ -74,18 +77,33 @@ static void check_import(const std::vector<Message> &messages)
                        }) == 1);
     }
     for (const zocat::ImportReport &r : im.reports)
-        eligible += r.text.rfind("the header's Plural-Forms", 0) == 0; // reported, no entry
+        eligible += r.text.rfind("the header's Plural-Forms", 0) == 0 || // reported, no entry
+                    r.text.rfind("plural entries, but the header", 0) == 0 ||
+                    r.text.rfind("msgfmt -c refuses ", 0) == 0; // an entry kept, and reported
     FUZZ_CHECK(im.entries.size() + im.reports.size() + im.untranslated == eligible);
     for (const zocat::CatEntry &e : im.entries) {
         if (e.key.find('\x04') != std::string::npos || e.has_plural)
             continue;
         const Message *m = by_key[e.key];
         FUZZ_CHECK(m != nullptr && m->fault.empty());
+    }
+    // No imported text makes printf misread its key's arguments, as the C
+    // library's own parser reads both (format_oracle.h): the judge of
+    // zolocale/format.hpp answers to it, never to itself.
+    std::map<std::string, const Message *> by_lookup; // the catalogue key import makes of each entry
+    for (const Message &m : messages)
+        if (!m.is_header() && !m.obsolete)
+            by_lookup[m.has_msgctxt ? m.msgctxt + '\x04' + m.msgid : m.msgid] = &m;
+    for (const zocat::CatEntry &e : im.entries) {
+        const Message *m = by_lookup[e.key];
+        FUZZ_CHECK(m != nullptr);
         std::string why;
-        if (m->has_flag("c-format"))
-            FUZZ_CHECK(zo::format::compatible(e.key, e.value));
-        else if (!m->has_flag("no-c-format") && zocat::taken_for_format(e.key))
-            FUZZ_CHECK(!zocat::can_misread(e.key, e.value, &why));
+        const std::string &key = m->has_plural ? m->msgid_plural : m->msgid; // what the program passes
+        for (const std::string &form : e.forms)
+            if (!format_oracle_safe(key, form, &why)) {
+                fprintf(stderr, "imported \"%s\" for \"%s\": %s\n", form.c_str(), key.c_str(), why.c_str());
+                FUZZ_CHECK(!"import wrote a text that printf can misread");
+            }
     }
     // The catalogue read back by the shared reader: the same keys (contexts
     // joined), msgid_plural, forms and rule, line for line.

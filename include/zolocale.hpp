@@ -55,16 +55,21 @@
 //     leaves the range in some order of its elements.  Callables that are
 //     noexcept, and every build without exceptions, skip all of this.
 //  7. The translated printf (tr_snprintf) formats with a translation only
-//     when it reads exactly the key's arguments, each with the key's type
-//     (zo::format::compatible of zolocale/format.hpp, the check of
-//     `zocat compare`); otherwise it formats with the key, so a bad
-//     translation cannot make it read arguments that were never passed.
+//     when printf, given the key's arguments, cannot misread them with it
+//     (zo::format::can_misread of zolocale/format.hpp, the judge that
+//     `zocat import` refuses by); otherwise it formats with the key, so a
+//     bad translation cannot make it read arguments that were never passed.
 //     The compiler checks the arguments against the key: tr and
 //     tr_format carry format_arg, so printf(zo::tr("%d files"), "eight")
 //     is warned about as printf("%d files", "eight") would be.  The calls
 //     with a count (tr_format_n, tr_snprintf_n) print the plural's
-//     arguments, so each form is checked against the plural, as msgfmt -c
-//     checks them; a form may read only the first of them ("one day").
+//     arguments, so each form, the untranslated key too, is checked
+//     against the plural at run time; a form may leave out the last of
+//     them ("one day").  The key is checked against the plural at compile
+//     time too where the compiler can: clang warns about
+//     tr_snprintf_n(buf, size, "%s file", "%lu files", n, n) (g++ has no
+//     such check: there the run-time one stands alone, and prints the
+//     plural for n == 1).
 //  8. The catalogue calls share the process-wide state of the C calls and
 //     their rules (zolocale/locale.h): lookups in any number of threads,
 //     beside a switch_locale or a binding in one; a load or an unload only
@@ -1284,13 +1289,13 @@ const char *tr(const std::string &&key) = delete;
 [[nodiscard]] inline std::string_view locale() noexcept { return zo_getlocale(); }
 [[nodiscard]] inline std::int32_t locale_id() noexcept { return zo_getlocale_id(); }
 
-// The format to print key's arguments with: its translation when that reads
-// the same arguments as key (zo::format::compatible), else key itself.  key
-// is a printf format, not null.
+// The format to print key's arguments with: its translation when printf
+// cannot misread key's arguments with it (zo::format::can_misread), else key
+// itself.  key is a printf format, not null.
 [[nodiscard]] ZO_FORMAT_ARG(1) inline const char *tr_format(const char *key) noexcept
 {
     const char *text = zo_getsymbol(key);
-    return text != key && format::compatible(key, text) ? text : key;
+    return text != key && !format::can_misread(key, text) ? text : key;
 }
 
 // vsnprintf with tr_format(key) as the format: the same result (the length
@@ -1301,8 +1306,9 @@ __attribute__((format(printf, 3, 0))) inline int tr_vsnprintf(char *buf, std::si
     return std::vsnprintf(buf, size, tr_format(key), ap);
 }
 
-// snprintf of key's translation when it is compatible with key, else of
-// key: the translated printf that a bad translation cannot crash.
+// snprintf of key's translation when printf cannot misread key's arguments
+// with it, else of key: the translated printf that a bad translation cannot
+// crash.
 __attribute__((format(printf, 3, 4))) inline int tr_snprintf(char *buf, std::size_t size, const char *key,
                                                              ...) noexcept
 {
@@ -1338,26 +1344,34 @@ __attribute__((format(printf, 3, 4))) inline int tr_snprintf(char *buf, std::siz
 
 namespace detail {
 
-// Whether form can be printed with the arguments of plural: it reads them,
-// each with plural's type, or only the first ones of them (a form for one
-// count may leave the count out: "eine Datei"), and nothing beyond.
-constexpr bool reads_plural_args(const char *plural, const char *form) noexcept
+// Whether form can be printed with the arguments of plural: printf cannot
+// misread them with it (it may leave the last of them out: "eine Datei").
+[[nodiscard]] constexpr bool reads_plural_args(const char *plural, const char *form) noexcept
 {
-    format::Mismatch m;
-    return format::check(plural, form, &m) || m.problem == format::Problem::missing;
+    return !format::can_misread(plural, form);
 }
 
 // The form that a plural look-up chose, when it can be printed with the
-// arguments of plural; else the untranslated text for n.  Every form is
-// checked against plural, as msgfmt -c checks them: the arguments passed
-// are the plural's.
+// arguments of plural; else the untranslated text for n, when that can
+// be; else plural.  Every form is checked, the key too: the arguments
+// passed are the plural's.
 inline const char *checked_form(const char *key, const char *plural, unsigned long n,
                                 const char *form) noexcept
 {
-    if (form == key || form == plural || reads_plural_args(plural, form))
+    if (form == plural || reads_plural_args(plural, form))
         return form;
-    return n == 1 ? key : plural;
+    return n == 1 && form != key && reads_plural_args(plural, key) ? key : plural;
 }
+
+#if defined(__clang__) && __has_attribute(diagnose_if)
+#define ZO_DETAIL_KEY_FITS_PLURAL(key, plural)                                                       \
+    __attribute__((diagnose_if(::zo::format::can_misread(plural, key),                               \
+                               "zolocale: the key reads an argument that the plural does not pass, " \
+                               "or one with another type: printf can misread it",                     \
+                               "warning")))
+#else
+#define ZO_DETAIL_KEY_FITS_PLURAL(key, plural)
+#endif
 
 } // namespace detail
 
@@ -1365,17 +1379,24 @@ inline const char *checked_form(const char *key, const char *plural, unsigned lo
 [[nodiscard]] ZO_FORMAT_ARG(2) inline const char *tr_format_ctx(const char *context, const char *key) noexcept
 {
     const char *text = zo_pgetsymbol(context, key);
-    return text != key && format::compatible(key, text) ? text : key;
+    return text != key && !format::can_misread(key, text) ? text : key;
 }
 
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wgcc-compat" // diagnose_if: clang's, and used only there
+#endif
+
 // The format to print plural's arguments with for the count n: the form
-// that tr_n picks when it reads plural's arguments (or only the first of
-// them) with plural's types, else the untranslated text for n.  key and
-// plural are printf formats, not null; key reads at most plural's
-// arguments, as "one file" or "%lu file" for "%lu files".
+// that tr_n picks when printf cannot misread plural's arguments with it (it
+// may leave the last of them out), else the untranslated text for n (plural
+// where key itself does not fit).  key and plural are printf formats, not
+// null; key reads at most plural's first arguments, as "one file" or "%lu
+// file" for "%lu files" (clang warns where it does not).
 [[nodiscard]] ZO_FORMAT_ARG(1) ZO_FORMAT_ARG(2) inline const char *tr_format_n(const char *key,
                                                                                const char *plural,
                                                                                unsigned long n) noexcept
+    ZO_DETAIL_KEY_FITS_PLURAL(key, plural)
 {
     return detail::checked_form(key, plural, n, zo_ngetsymbol(key, plural, n));
 }
@@ -1385,6 +1406,7 @@ inline const char *checked_form(const char *key, const char *plural, unsigned lo
                                                                                   const char *key,
                                                                                   const char *plural,
                                                                                   unsigned long n) noexcept
+    ZO_DETAIL_KEY_FITS_PLURAL(key, plural)
 {
     return detail::checked_form(key, plural, n, zo_npgetsymbol(context, key, plural, n));
 }
@@ -1392,7 +1414,7 @@ inline const char *checked_form(const char *key, const char *plural, unsigned lo
 // vsnprintf with tr_format_n(key, plural, n) as the format.
 __attribute__((format(printf, 3, 0))) __attribute__((format(printf, 4, 0))) inline int
 tr_vsnprintf_n(char *buf, std::size_t size, const char *key, const char *plural, unsigned long n,
-               std::va_list ap) noexcept
+               std::va_list ap) noexcept ZO_DETAIL_KEY_FITS_PLURAL(key, plural)
 {
     return std::vsnprintf(buf, size, tr_format_n(key, plural, n), ap);
 }
@@ -1403,6 +1425,7 @@ tr_vsnprintf_n(char *buf, std::size_t size, const char *key, const char *plural,
 // arguments ("one file").
 __attribute__((format(printf, 3, 0))) __attribute__((format(printf, 4, 6))) inline int
 tr_snprintf_n(char *buf, std::size_t size, const char *key, const char *plural, unsigned long n, ...) noexcept
+    ZO_DETAIL_KEY_FITS_PLURAL(key, plural)
 {
     std::va_list ap;
     va_start(ap, n);
@@ -1410,6 +1433,11 @@ tr_snprintf_n(char *buf, std::size_t size, const char *key, const char *plural, 
     va_end(ap);
     return r;
 }
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+#undef ZO_DETAIL_KEY_FITS_PLURAL
 
 namespace detail {
 

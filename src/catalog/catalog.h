@@ -53,8 +53,9 @@ struct ZoCat {
 struct ZoChain {
     HeBlock *own;                /* the arena of this record and of cats;
                                     null for a chain in static storage */
-    const SymTab *first;         /* cats[0].table, or null without files:
-                                    a lookup's first comparison */
+    const SymTab *first;         /* cats[0].table, or null without files */
+    const SymTab *only;          /* the same for a chain of one file, else
+                                    null: a lookup's first comparison */
     uint32_t n;                  /* files, at most one a locale of the list */
     ZoCat *cats;
     /*

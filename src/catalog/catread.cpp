@@ -64,7 +64,9 @@ static int refill(ZoReader *r)
     ssize_t got = read_some(r->fd, chunk + rest, ZO_READ_CHUNK - rest);
     if (got < 0)
         return -1;
-    if (got == 0)
+    /* A regular file (the only kind loaded) reads short only at its end:
+    ** no further call is needed to learn that. */
+    if (size_t(got) < ZO_READ_CHUNK - rest)
         r->eof = true;
     r->end += static_cast<size_t>(got);
     chunk[r->end] = '\0'; /* every search stops here */
@@ -128,18 +130,19 @@ static long read_long_line(ZoReader *r)
         ssize_t got = read_some(r->fd, r->longbuf + have, ZO_READ_CHUNK);
         if (got < 0)
             return -1;
-        if (got == 0) {
+        const char *lf = static_cast<const char *>(memchr(r->longbuf + have, '\n', size_t(got)));
+        have += size_t(got);
+        if (lf == nullptr && size_t(got) < ZO_READ_CHUNK) { /* the end, as in refill */
             r->eof = true;
             chunk[0] = '\0';
             return static_cast<long>(have);
         }
-        const char *lf = static_cast<const char *>(memchr(r->longbuf + have, '\n', size_t(got)));
-        have += size_t(got);
         if (lf != nullptr) {
             size_t len = static_cast<size_t>(lf - r->longbuf) + 1;
             r->end = have - len; /* less than the chunk */
             memcpy(chunk, r->longbuf + len, r->end);
             chunk[r->end] = '\0';
+            r->eof = size_t(got) < ZO_READ_CHUNK;
             return static_cast<long>(len);
         }
     }

@@ -38,12 +38,28 @@ struct ZoBound {
     const char *name;
     const char *dir;     /* null: the record's directory at each load */
     ZoChain *chain;      /* its files along the locale list */
+    uint32_t next;       /* the next item of its bucket, + 1; 0: none */
 };
+
+/*
+** The buckets of the names: a name's first two bytes pick one, so that a
+** lookup compares its name with those of its bucket alone, however many
+** catalogues are bound.
+*/
+#define NAME_BUCKETS 64u
+
+static inline uint32_t name_bucket(const char *name)
+{
+    unsigned b0 = static_cast<unsigned char>(name[0]);
+    unsigned b1 = b0 != 0 ? static_cast<unsigned char>(name[1]) : 0;
+    return (b0 * 31u + b1) % NAME_BUCKETS;
+}
 
 struct ZoBoundSet {
     HeBlock *own;        /* the arena of this record, items and texts */
     uint32_t n;
     ZoBound *items;      /* in the order of their first binding */
+    uint32_t head[NAME_BUCKETS]; /* each bucket's first item, + 1; 0: none */
     ZoBoundSet *retired_next;
 };
 
@@ -63,7 +79,7 @@ static ZoBoundSet *zo_bound;
 ** hands it to a copy kept until zo_collect).
 */
 static ZoCat set_cat;
-static ZoChain set_chain = {nullptr, nullptr, 1, &set_cat, nullptr, nullptr};
+static ZoChain set_chain = {nullptr, nullptr, nullptr, 1, &set_cat, nullptr, nullptr};
 static bool set_owned;
 
 /* The catalogue name of zo_setlocale's last load, which switches reload. */
@@ -166,23 +182,18 @@ struct Found {
 ** is that of the default catalogue's first file, as it always was).  t,
 ** gbZOLocale.table as the lookup read it, is not null.
 */
+/*
+** find_default's other ways, apart so that its usual one stays short: a
+** chain of several files, a chain that a switch has just replaced, a table
+** of the application's own.
+*/
 template <class Find>
-__attribute__((always_inline)) static inline Found find_default(const SymTab *t, Find find)
+__attribute__((noinline)) static Found find_default_rest(const SymTab *t, const ZoChain *d,
+                                                         Find find)
 {
-    const ZoChain *d = zo_load_acquire(&zo_default);
     Found f = {nullptr, &no_cat};
-    if (__builtin_expect(d != nullptr && d->first == t, 1)) {
-        /*
-        ** The usual case, its first file looked up as a single catalogue
-        ** always was: the watched table is the indexed one or none, so
-        ** one comparison tells that t has an index and that it is valid.
-        */
-        f.rule = &d->cats[0];
-        f.e = hs_watching(t) ? find(&d->cats[0].index) : find(t);
-        if (f.e == nullptr && d->n > 1) {
-            ZoChain rest = {nullptr, nullptr, d->n - 1, d->cats + 1, nullptr, nullptr};
-            f.e = zo_chain_find(&rest, false, &f.rule, find);
-        }
+    if (d != nullptr && d->first == t) {
+        f.e = zo_chain_find(d, true, &f.rule, find);
         return f;
     }
     const ZoChain *c = default_chain(t, d);
@@ -196,16 +207,32 @@ __attribute__((always_inline)) static inline Found find_default(const SymTab *t,
     return f;
 }
 
+template <class Find>
+__attribute__((always_inline)) static inline Found find_default(const SymTab *t, Find find)
+{
+    const ZoChain *d = zo_load_acquire(&zo_default);
+    if (__builtin_expect(d != nullptr && d->only == t, 1)) {
+        /*
+        ** The usual case, a chain of one file looked up as a single
+        ** catalogue always was: the watched table is the indexed one or
+        ** none, so one comparison tells that t has an index and that it is
+        ** valid.
+        */
+        return Found{hs_watching(t) ? find(&d->cats[0].index) : find(t), &d->cats[0]};
+    }
+    return find_default_rest(t, d, find);
+}
+
 /* The chain of the catalogue bound as name (not null), or null. */
 static inline const ZoChain *bound_chain(const char *name)
 {
     const ZoBoundSet *s = zo_load_acquire(&zo_bound);
     if (s == nullptr)
         return nullptr;
-    for (uint32_t i = 0; i < s->n; i++) {
-        const char *b = s->items[i].name;
+    for (uint32_t i = s->head[name_bucket(name)]; i != 0; i = s->items[i - 1].next) {
+        const char *b = s->items[i - 1].name;
         if (b[0] == name[0] && strcmp(b, name) == 0)
-            return s->items[i].chain;
+            return s->items[i - 1].chain;
     }
     return nullptr;
 }
@@ -375,7 +402,7 @@ static void drop_default(ZoIndex *spare)
             *spare = set_cat.index;
         he_free(gbZOLocale.arena);
         memset(&set_cat, 0, sizeof set_cat);
-        set_chain.first = nullptr;
+        set_chain.first = set_chain.only = nullptr;
     } else if (d != nullptr) {
         if (d->n > 0) {
             *spare = d->cats[0].index;
@@ -432,7 +459,7 @@ extern "C" int32_t zo_setlocale(const char *catalog, const char *locale)
         gbZOLocale.arena = arena;
         set_cat.table->hp = &gbZOLocale.arena; /* never the address of our local */
         zo_cat_ready(&set_cat);
-        set_chain.first = set_cat.table;
+        set_chain.first = set_chain.only = set_cat.table;
         /*
         ** Watched while it has an index: so the watched table is always
         ** the indexed one or none, and one comparison tells a lookup that
@@ -543,6 +570,7 @@ static int32_t load_chain(ZoChain **out, const char *name, const char *dir,
         c->n++;
     }
     c->first = c->n > 0 ? c->cats[0].table : nullptr;
+    c->only = c->n == 1 ? c->first : nullptr;
     *out = c;
     return 0;
 }
@@ -584,6 +612,7 @@ static int32_t copy_set(ZoBoundSet **out, const ZoBoundSet *s, ZoChain *const *c
     set->n = m;
     set->items = reinterpret_cast<ZoBound *>(set + 1);
     set->retired_next = nullptr;
+    memset(set->head, 0, sizeof set->head);
     char *text = reinterpret_cast<char *>(set->items + m);
     auto keep = [&](const char *t) {
         size_t len = strlen(t) + 1;
@@ -599,6 +628,11 @@ static int32_t copy_set(ZoBoundSet **out, const ZoBoundSet *s, ZoChain *const *c
         set->items[i].chain = chains != nullptr && chains[i] != nullptr ? chains[i]
                               : i < n                                   ? s->items[i].chain
                                                                         : nullptr;
+    }
+    for (uint32_t i = m; i-- > 0;) { /* each bucket in binding order */
+        uint32_t *head = &set->head[name_bucket(set->items[i].name)];
+        set->items[i].next = *head;
+        *head = i + 1;
     }
     *out = set;
     return 0;
@@ -632,7 +666,7 @@ static void publish_default(ZoChain *nd, ZoChain *odcopy)
         /* The static chain: its file moves to a copy (set_cat itself stays
         ** readable, unchanged, for lookups that hold it). */
         odcopy->n = 1;
-        odcopy->first = set_cat.table;
+        odcopy->first = odcopy->only = set_cat.table;
         odcopy->cats[0] = set_cat;
         odcopy->cats[0].arena = gbZOLocale.arena;
         odcopy->replaced = nullptr;

@@ -461,15 +461,18 @@ extern "C" enum ZoPluralStatus zo_plural_compile(ZoPlural *out, const char *text
 
     const char *np = find_word(text, end, "nplurals=");
     const char *pl = find_word(text, end, "plural=");
-    if (np == nullptr || np + 9 == end || np[9] < '0' || np[9] > '9') {
-        c.fail(ZO_PLURAL_NO_NPLURALS, np ? np + 9 : end);
+    const char *digits = np ? np + 9 : end;
+    while (digits < end && (*digits == ' ' || (*digits >= '\t' && *digits <= '\r')))
+        digits++; /* white space after '=', as the C library skips it */
+    if (np == nullptr || digits == end || *digits < '0' || *digits > '9') {
+        c.fail(ZO_PLURAL_NO_NPLURALS, digits);
     } else {
         unsigned long forms = 0;
-        const char *d = np + 9;
+        const char *d = digits;
         for (; d < end && *d >= '0' && *d <= '9' && forms <= ZO_PLURAL_MAX_FORMS; d++)
             forms = forms * 10u + static_cast<unsigned long>(*d - '0');
         if (forms == 0 || forms > ZO_PLURAL_MAX_FORMS)
-            c.fail(ZO_PLURAL_BAD_NPLURALS, np + 9);
+            c.fail(ZO_PLURAL_BAD_NPLURALS, digits);
         else if (pl == nullptr)
             c.fail(ZO_PLURAL_NO_PLURAL, end);
         else

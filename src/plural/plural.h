@@ -8,8 +8,8 @@
 **
 ** The text holds "nplurals=" and "plural=", each found wherever it first
 ** occurs, in either order.
-**  - nplurals= is followed at once by decimal digits (no sign, no space
-**    before them); what follows the digits is not read.  The count is 1 to
+**  - nplurals= is followed by decimal digits, after white space if any,
+**    as the C library reads it (no sign); what follows them is not read.  The count is 1 to
 **    ZO_PLURAL_MAX_FORMS.
 **  - plural= is followed by a C expression over the count n, unsigned
 **    decimal constants, ! * / % + - < <= > >= == != && || ?: and

@@ -198,7 +198,7 @@ protected:
                 continue;
             std::string joined = joined_key(m);
             side->translated.insert(joined);
-            if (side->reported.count(m.line) != 0 ||
+            if (side->reported.count(m.line) != 0 || side->reported.count(m.msgstr_line) != 0 ||
                 (!m.fault.empty() && side->reported.count(m.fault_line) != 0) ||
                 (!m.has_plural &&
                  c_lookup(alone, joined, m.msgid.c_str(), nullptr, 0) != m.msgstr[0]))

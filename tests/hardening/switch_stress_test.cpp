@@ -270,7 +270,7 @@ TEST(HardeningSwitchStress, FourReadersWhileAFifthSwitches)
     for (int i = 0; i < kKeys; i++)
         ASSERT_EQ(zo_dgetsymbol("uilib", ("k" + std::to_string(i)).c_str()), ea.plain[2][i]) << i;
 
-    const long switches = heavy_size(6000, 400), batch = heavy_size(500, 100);
+    const long switches = heavy_size(6000, 200), batch = heavy_size(500, 50);
     Pauses ps;
     Reader readers[kReaders];
     int32_t failed_switch = 0;

@@ -32,6 +32,8 @@ set(cases
 # Another source gives its own list: CASES, "N|reason" items as above.
 if(DEFINED CASES)
   set(cases ${CASES})
+elseif(CXX MATCHES "clang")
+  list(APPEND cases "22|the key reads an argument that the plural does not pass") # diagnose_if: clang's
 endif()
 separate_arguments(flags UNIX_COMMAND "${FLAGS}")
 set(base ${CXX} -fsyntax-only -Wall -Wextra -Wformat=2 -Werror ${flags} -I${INCLUDE} ${SOURCE})

@@ -159,4 +159,10 @@ int main()
 }
 #elif CASE == 19 // a check dropped
 int main() { zo::format::compatible("%d", "%s"); }
+#elif CASE == 22 // (clang) a key that the plural's arguments would misread
+int main()
+{
+    char buf[32];
+    return zo::tr_snprintf_n(buf, sizeof buf, "%s file", "%lu files", 2, 2ul);
+}
 #endif

@@ -38,10 +38,12 @@ TEST(HppTrPrintf, UsesTheTranslationOnlyWhenItReadsTheKeysArguments)
         {(zo::tr_snprintf(buf, sizeof buf, "%s is ready", "tea"), buf), "tea is ready"},
         {(zo::tr_snprintf(buf, sizeof buf, "%ld bytes", 5L), buf), "5 bytes"},
         {(zo::tr_snprintf(buf, sizeof buf, "%d left", 2), buf), "2 left"},
-        {(zo::tr_snprintf(buf, sizeof buf, "%s and %s", "a", "b"), buf), "a and b"},
+        // Leaving the last argument out, or a '%' that reads nothing, cannot
+        // make printf misread: such a translation is used.
+        {(zo::tr_snprintf(buf, sizeof buf, "%s and %s", "a", "b"), buf), "nur a"},
         {(zo::tr_snprintf(buf, sizeof buf, "%d%% done", 50), buf), "50% fertig"},
         {(zo::tr_snprintf(buf, sizeof buf, "Width %*d", 4, 9), buf), "Breite    9"},
-        {(zo::tr_snprintf(buf, sizeof buf, "Bad %d", 1), buf), "Bad 1"},
+        {(zo::tr_snprintf(buf, sizeof buf, "Bad %d", 1), buf), "1 "},
         {(zo::tr_snprintf(buf, sizeof buf, "No directives"), buf), "Keine Direktiven"},
         {(zo::tr_snprintf(buf, sizeof buf, "Plain"), buf), "Plain"},
         {(zo::tr_snprintf(buf, sizeof buf, "Not in it %u", 8u), buf), "Not in it 8"},

@@ -22,6 +22,15 @@ namespace {
 static_assert(compatible("%s has %d files", "%2$d Dateien in %1$s"));
 static_assert(!compatible("%ld", "%d"));
 static_assert(has_directives("%5.2f") && !has_directives("100%% sure"));
+// The judge answers at compile time too (zolocale.hpp's calls rest on it).
+static_assert(!can_misread("%d files in %s", "%d Dateien"));      // the last argument left out
+static_assert(can_misread("%d files", "%hs Dateien"));            // %hs reads a string
+static_assert(can_misread("Thermostat", "%s%n"));                 // a key that is no format
+static_assert(!can_misread("Thermostat", "50 %-Rabatt"));         // prose that reads nothing
+static_assert(can_misread("%s : %m", "%1$s : %2$m"));             // argument 2 read blind
+static_assert(!msgfmt_accepts("%d files in %s", "%d Dateien"));   // msgfmt -c wants them all
+static_assert(msgfmt_accepts("%d files in %s", "%d Dateien", false)); // a rare plural form need not
+static_assert(msgfmt_accepts("%s : %m", "%1$s : %2$m"));          // msgfmt does not know
 
 TEST(HppFormatParse, Directives)
 {

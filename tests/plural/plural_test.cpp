@@ -47,6 +47,8 @@ TEST(PluralGrammar, SpellingsOfTheSameRule)
         "nplurals=3x; plural=n==1 ? 0 : n>=2 && n<=4 ? 1 : 2;garbage after the end",
         "xnplurals=3; yplural=n==1 ? 0 : n>=2 && n<=4 ? 1 : 2; plural=0;",
         "nplurals=003; plural=n==1 ? 0 : n>=2 && n<=4 ? 1 : 2;\\n",
+        "nplurals= 3; plural=n==1 ? 0 : n>=2 && n<=4 ? 1 : 2;", // white space as the C library skips it
+        "nplurals=\t 3; plural=n==1 ? 0 : n>=2 && n<=4 ? 1 : 2;",
     };
     for (const char *s : spellings) {
         ZoPlural p = compiled(s);
@@ -136,6 +138,8 @@ TEST(PluralGrammar, MalformedRulesAreRefusedWithWhere)
         {"nplurals=-1; plural=n;", ZO_PLURAL_NO_NPLURALS, 9},
         {"nplurals=+3; plural=n;", ZO_PLURAL_NO_NPLURALS, 9},
         {"nplurals=", ZO_PLURAL_NO_NPLURALS, 9},
+        {"nplurals= \t", ZO_PLURAL_NO_NPLURALS, 11},
+        {"nplurals= x; plural=n;", ZO_PLURAL_NO_NPLURALS, 10},
         {"nplurals=0; plural=0;", ZO_PLURAL_BAD_NPLURALS, 9},
         {"nplurals=256; plural=0;", ZO_PLURAL_BAD_NPLURALS, 9},
         {"nplurals=18446744073709551619; plural=n;", ZO_PLURAL_BAD_NPLURALS, 9},

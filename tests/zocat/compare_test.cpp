@@ -91,18 +91,21 @@ const CompareCase compare_cases[] = {
          "#, no-c-format\nmsgid \"Rate\"\nmsgstr \"\"\n\n"
          "msgid \"50%\"\nmsgstr \"\"\n"),
      "Done.=Fertig: %s\nQuit=Ende %s\n100% %d=100 %\nRate=%d pro Stunde\n50%=50 %\n",
-     "c.de:1: warning: the value has printf directives and the key has none: where the key is "
-     "used as a format, printf reads arguments that are not there\n"
+     "c.de:1: warning: where the key is used as a printf format, printf can misread its arguments: "
+     "\"%s\" here reads argument 1, which the key does not have (import refuses it)\n"
      "c.de:2: error: \"%s\" here reads argument 1, which the key does not have\n"
      "c.de: 5 of 5 keys translated (100.0 %), 0 missing, 0 obsolete, 1 format error\n", 1},
-    {"keys that do not read as printf formats are not judged, unless marked c-format", "t.pot",
+    {"keys that are no valid formats: msgfmt -c judges nothing, printf what it reads", "t.pot",
      pot("msgid \"%b %e %Y\"\nmsgstr \"\"\n\nmsgid \"%Y-%m-%d %H:%M\"\nmsgstr \"\"\n\n"
          "msgid \"%<PRIuMAX> bytes\"\nmsgstr \"\"\n\nmsgid \"100%\"\nmsgstr \"\"\n\n"
          "#, c-format\nmsgid \"%b %Y\"\nmsgstr \"\"\n"),
      "%b %e %Y=%e. %b %Y\n%Y-%m-%d %H:%M=%d.%m.%Y %H:%M\n%<PRIuMAX> bytes=%<PRIuMAX> Bytes\n"
      "100%=100 % %s\n%b %Y=%Y %b\n",
-     "c.de:5: error: the key is no valid printf format: \"%b\" is no valid directive\n"
-     "c.de: 5 of 5 keys translated (100.0 %), 0 missing, 0 obsolete, 1 format error\n", 1},
+     "c.de:1: warning: where the key is used as a printf format, printf can misread its arguments: "
+     "argument 1 is \"%b\" in the key but \"%e\" here (import refuses it)\n"
+     "c.de:5: note: the template marks the key c-format, but it is no valid printf format: msgfmt -c "
+     "checks nothing then\n"
+     "c.de: 5 of 5 keys translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n", 1},
     {"a translated PO file as the template: fuzzy translations named", "t.po",
      pot("#, fuzzy\nmsgid \"Fuzzy\"\nmsgstr \"Unscharf\"\n\nmsgid \"Untranslated\"\nmsgstr \"\"\n\n"
          "msgid \"Done\"\nmsgstr \"Fertig\"\n"),
@@ -129,7 +132,8 @@ const CompareCase compare_cases[] = {
      "#zolocale escapes\n#plural nplurals=2; plural=(n != 1);\nmenu\\x04File=Datei\n"
      "%d file\\|%d files=eine Datei\\|%s Dateien\n%d dir\\|%d dirs=%d Ordner\n",
      "c.de:4: error: form 1: argument 1 is \"%d\" in the key but \"%s\" here\n"
-     "c.de:5: warning: 1 form, and the plural rule has 2: the missing ones show the first\n"
+     "c.de:5: error: 1 plural form, and the plural rule declares nplurals = 2: the missing ones show "
+     "the first\n"
      "c.de: 3 of 3 keys translated (100.0 %), 0 missing, 0 obsolete, 1 format error\n", 1},
     {"the share is rounded down: never 100 % with a key missing", "t.cat",
      [] {
@@ -289,21 +293,28 @@ TEST_F(ZocatWorkflow, CompareNotesEachSameValueWhenAsked)
 }
 
 // Keys that are no printf formats (strftime's, a percent sign) through
-// every command: extract marks none c-format, export
-// writes none fuzzy, import takes every translation, compare finds nothing.
+// every command (gettext's macro strings are formats: the next test):
+// extract marks none c-format and
+// export writes none fuzzy, since msgfmt -c judges none of them; import
+// takes every translation that printf, given what the key reads, cannot
+// misread, and refuses the others ("%e" reads a double where the key's
+// "%b" reads an unsigned int); compare warns about those.
 TEST_F(ZocatWorkflow, KeysThatAreNoFormatsThroughEveryCommand)
 {
-    static const std::pair<const char *, const char *> texts[] = {
-        {"%b %e %Y", "%e. %b %Y"},
-        {"%Y-%m-%d %H:%M", "%d.%m.%Y %H:%M"},
-        {"%a, %d %b %Y", "%a, %d. %b %Y"},
-        {"100%", "100 %"},
-        {"%%d is 5%", "%d ist 5 %"},
+    static const struct {
+        const char *key, *value;
+        bool safe;
+    } texts[] = {
+        {"%b %e %Y", "%e. %b %Y", false},
+        {"%Y-%m-%d %H:%M", "%d.%m.%Y %H:%M", true},
+        {"%a, %d %b %Y", "%a, %d. %b %Y", true},
+        {"100%", "100 %", true},
+        {"%%d is 5%", "%d ist 5 %", false},
     };
     std::string source, catalogue;
-    for (const auto &[key, value] : texts) {
-        source += "_(" + zocat::po::quote(key) + ");\n";
-        catalogue += std::string(key) + "=" + value + "\n";
+    for (const auto &t : texts) {
+        source += "_(" + zocat::po::quote(t.key) + ");\n";
+        catalogue += std::string(t.key) + "=" + t.value + "\n";
     }
     write("s.c", source);
     write("app.de_DE", catalogue);
@@ -314,15 +325,22 @@ TEST_F(ZocatWorkflow, KeysThatAreNoFormatsThroughEveryCommand)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read("de.po").find("#,"), std::string::npos) << read("de.po");
+    r = zocat("compare app.pot app.de_DE");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("app.de_DE:1: warning: where the key is used as a printf format"), std::string::npos);
+    EXPECT_NE(r.out.find("app.de_DE:5: warning: where the key is used as a printf format"), std::string::npos);
+    EXPECT_NE(r.out.find("0 format errors"), std::string::npos) << r.out;
     r = zocat("import -o app.back de.po");
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     ASSERT_EQ(load("app", "back"), 0);
-    for (const auto &[key, value] : texts)
-        EXPECT_STREQ(zo_getsymbol(key), value);
+    for (const auto &t : texts) {
+        EXPECT_STREQ(zo_getsymbol(t.key), t.safe ? t.value : t.key) << t.key;
+        EXPECT_EQ(r.out.find("entry of msgid " + zocat::po::quote(t.key) + " left out") == std::string::npos, t.safe)
+            << r.out;
+    }
     r = zocat("compare app.pot app.back");
-    EXPECT_EQ(r.out, "app.back: 5 of 5 keys translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("3 of 5 keys translated (60.0 %), 2 missing, 0 obsolete, 0 format errors"),
+              std::string::npos) << r.out;
 }
 
 // gettext's <inttypes.h> macros through every command: extract writes
@@ -364,9 +382,10 @@ TEST_F(ZocatWorkflow, InttypesMacrosThroughEveryCommand)
     write("app.bad", "#zolocale escapes\n#zolocale inttypes\n"
                      "%<PRIuMAX> bytes=%<PRIuPTR> Bytes\n%<PRIu64> of %s=%s\n");
     r = zocat("compare app.pot app.bad");
-    EXPECT_NE(r.out.find("app.bad:3: error: it has %<PRIuPTR>, which its key has not (as often)"),
+    EXPECT_NE(r.out.find("app.bad:3: error: argument 1 is \"%<PRIuMAX>\" in the key but \"%<PRIuPTR>\" here"),
               std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("app.bad:4: error: it lacks the key's %<PRIu64>"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("app.bad:4: error: argument 1 is \"%<PRIu64>\" in the key but \"%s\" here"),
+              std::string::npos) << r.out;
     EXPECT_NE(r.out.find("2 format errors"), std::string::npos) << r.out;
     EXPECT_EQ(r.status, 1);
     r = zocat("export -o bad.po app.bad");

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "cformat.h"
+#include "format_oracle.h"
 #include "po.h"
 #include "common.h"
 #include "spelling.h"
@@ -78,6 +79,7 @@ TEST_F(ZocatImport, PoConstructsToCatalogueLines)
          "", "#zolocale escapes\n%d file\\|%d files=%d Datei\\|%d Dateien\nmenu\\x04Open=Offen\n"
              "Two\\nlines=Zwei\n\"'both\\\"\"=v\nLong=" + longer + "\nKept=k\\\\\\tq\n"
              "\" #a=b\"=\"'v\\x0d\\x01\"\n",
+         "t.po:8: error: plural entries, but the header has no Plural-Forms: lookups pick forms by n != 1\n"
          "t.po:20: error: entry of msgid \"Nul\" left out: its msgstr holds a NUL byte, which no catalogue line can hold\n"
          "t.po: note: 1 untranslated entry left out: lookups show their keys\n",
          1},
@@ -99,17 +101,19 @@ TEST_F(ZocatImport, PoConstructsToCatalogueLines)
          "", "#zolocale escapes\nfile\\|files=Datei\\|Dateien\n",
          "t.po:1: error: the header's Plural-Forms \"nplurals=2; plural=n +;\" is malformed (the plural "
          "expression is malformed): left out, lookups pick forms by n != 1\n", 1},
-        {"each form's directives against msgid_plural; a form for fewer than five counts may leave them out",
+        {"each form against msgid_plural: printf must not misread it; msgfmt -c lets only a form for fewer "
+         "than five counts leave arguments out",
          "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
          "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n"
          "#, c-format\nmsgid \"one file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"eine Datei\"\nmsgstr[1] \"%d Dateien\"\n\n"
          "#, c-format\nmsgid \"%d dir\"\nmsgid_plural \"%d dirs\"\nmsgstr[0] \"%d Ordner\"\nmsgstr[1] \"%s Ordner\"\n\n"
          "#, c-format\nmsgid \"%d run\"\nmsgid_plural \"%d runs\"\nmsgstr[0] \"%d Lauf\"\nmsgstr[1] \"Laeufe\"\n",
-         "", "#zolocale escapes\n#plural nplurals=2; plural=(n != 1);\none file\\|%d files=eine Datei\\|%d Dateien\n",
+         "", "#zolocale escapes\n#plural nplurals=2; plural=(n != 1);\none file\\|%d files=eine Datei\\|%d Dateien\n"
+             "%d run\\|%d runs=%d Lauf\\|Laeufe\n",
          "t.po:15: error: entry of msgid \"%d dir\" left out, unsafe as a printf format (msgstr[1]): "
          "argument 1 is \"%d\" in the key but \"%s\" here\n"
-         "t.po:21: error: entry of msgid \"%d run\" left out, unsafe as a printf format (msgstr[1]): "
-         "argument 1 (\"%d\" in the key) is not used here\n", 1},
+         "t.po:21: warning: msgfmt -c refuses msgid \"%d run\" (msgstr[1]): argument 1 (\"%d\" in the key) is "
+         "not used here; kept, since printf cannot misread it\n", 1},
         {"untranslated and fuzzy entries are counted, and only that",
          header + "msgid \"A\"\nmsgstr \"\"\n\n#, fuzzy\nmsgid \"B\"\nmsgstr \"b\"\n\nmsgid \"C\"\nmsgstr \"\"\n\n"
                   "msgid \"D\"\nmsgstr \"d\"\n",
@@ -132,20 +136,29 @@ TEST_F(ZocatImport, PoConstructsToCatalogueLines)
          "marked c-format, and this catalogue expands such text in every entry\n", 1},
         {"without an entry marked c-format that has them, %<PRI...> is text as any other",
          header + "msgid \"%<PRIu64>\"\nmsgstr \"x\"\n", "", "%<PRIu64>=x\n", "", 0},
-        {"the macros judged by name, as on every target: another macro, one missing, one unknown",
+        {"the macros judged as every target spells them: PRIuPTR for PRIu64 is misread on 32-bit ones; "
+         "PRIu16 for PRIu8 only msgfmt -c refuses; arguments reordered; a macro <inttypes.h> lacks",
          header + "#, c-format\nmsgid \"%<PRIu64> of %s\"\nmsgstr \"%<PRIuPTR> von %s\"\n\n"
                   "#, c-format\nmsgid \"%<PRId32> %<PRIx32>\"\nmsgstr \"%2$<PRIx32> %1$<PRId32>\"\n\n"
                   "#, c-format\nmsgid \"%5<PRIu8>\"\nmsgstr \"%5<PRIu16>\"\n\n"
                   "#, c-format\nmsgid \"%<PRIu128>\"\nmsgstr \"%<PRIu128>\"\n\n"
                   "#, c-format\nmsgid \"%%<PRIu64> %d\"\nmsgstr \"%%<PRIu64> %d!\"\n",
          "", "#zolocale escapes\n#zolocale inttypes\n%<PRId32> %<PRIx32>=%2$<PRIx32> %1$<PRId32>\n"
-             "%%<PRIu64> %d=%%<PRIu64> %d!\n",
+             "%5<PRIu8>=%5<PRIu16>\n%%<PRIu64> %d=%%<PRIu64> %d!\n",
          "t.po:7: error: entry of msgid \"%<PRIu64> of %s\" left out, unsafe as a printf format: "
-         "it has %<PRIuPTR>, which its key has not (as often)\n"
-         "t.po:15: error: entry of msgid \"%5<PRIu8>\" left out, unsafe as a printf format: "
-         "it has %<PRIu16>, which its key has not (as often)\n"
+         "argument 1 is \"%llu\" in the key but \"%u\" here (its <inttypes.h> macros as 32-bit targets "
+         "spell them)\n"
+         "t.po:15: warning: msgfmt -c refuses msgid \"%5<PRIu8>\": argument 1 is \"%5<PRIu8>\" in the key "
+         "but \"%5<PRIu16>\" here; kept, since printf cannot misread it\n"
          "t.po:18: error: entry of msgid \"%<PRIu128>\" left out: its msgid has %<PRIu128>, "
          "which <inttypes.h> does not define\n", 1},
+        {"gettext's macros in msgid_plural only (git's \"The bundle contains this ref:\"): carried too",
+         "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+         "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n"
+         "#, c-format\nmsgid \"one ref\"\nmsgid_plural \"%<PRIuMAX> refs\"\nmsgstr[0] \"ein Verweis\"\n"
+         "msgstr[1] \"%<PRIuMAX> Verweise\"\n",
+         "", "#zolocale escapes\n#zolocale inttypes\n#plural nplurals=2; plural=(n != 1);\n"
+             "one ref\\|%<PRIuMAX> refs=ein Verweis\\|%<PRIuMAX> Verweise\n", "", 0},
         {"bytes not valid in the header: an error too, as msgfmt has it",
          "msgid \"\"\nmsgstr \"\"\n\"Last-Translator: Jos\xe9\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
          "msgid \"A\"\nmsgstr \"a\"\n",
@@ -177,55 +190,159 @@ TEST_F(ZocatImport, PoConstructsToCatalogueLines)
     }
 }
 
-// Translations against their keys: written when printf can use them in
-// the key's place, else left out (so the key shows) as an error.  A key
-// marked c-format must be matched exactly; one that only reads as a format
-// must not make printf read an argument that is not passed, or as another
-// type.
+// Translations against their keys, with the two answers of the judge
+// (cformat.h): whether printf, given the key's arguments, can misread them
+// (import refuses those, whatever the flags, with this error), and whether
+// msgfmt -c refuses the pair in an entry marked c-format (compare reports
+// and export marks fuzzy those).  msgfmt's column is checked against msgfmt
+// itself where gettext is installed.
 const struct FormatPair {
     const char *flags; // of the entry
     std::string key, value;
-    const char *error; // null: written
+    const char *error; // import's: null when written
+    bool msgfmt;       // msgfmt -c refuses it in an entry marked c-format
 } format_pairs[] = {
     {"", "Schedule runs for %d hours", "Zeitplan l\xc3\xa4uft %s Stunden",
-     "argument 1 is \"%d\" in the key but \"%s\" here"},
-    {"", "%s has %ld files", "%s hat %d Dateien", "argument 2 is \"%ld\" in the key but \"%d\" here"},
-    {"c-format", "%d of %d", "%d", "argument 2 (\"%d\" in the key) is not used here"},
-    {"", "Done %d", "Fertig %d %s", "\"%s\" here reads argument 2, which the key does not have"},
-    {"", "%d files", "%d Dateien%n", "\"%n\" here reads argument 2, which the key does not have"},
-    {"c-format", "%*d|", "%d|", "argument 2 (\"%*d\" in the key) is not used here"},
-    {"c-format", "%s!", "%y!", "\"%y\" here is no valid printf directive"},
-    {"c-format", "%u files", "%d Dateien", "argument 1 is \"%u\" in the key but \"%d\" here"},
-    {"", "%lu of %s", "%ld von %d", "argument 2 is \"%s\" in the key but \"%d\" here"},
-    {"", "%d of %d", "%2$d", "argument 1 (\"%d\" in the key) is not used here"},
-    {"", "%s: %d", "%s: %d %s %d", "\"%s\" here reads argument 3, which the key does not have"},
-    {"", "%d%%: %s", "%d%% %s %y", "\"%y\" here is no valid printf directive"},
-    {"", "%1$s %2$d", "%2$s %1$d", "argument 1 is \"%1$s\" in the key but \"%1$d\" here"},
-    {"", "%d%% done", "%d % fertig", "\"% f\" here reads argument 2, which the key does not have"},
-    {"c-format", "Quit", "Ende %s", "\"%s\" here reads argument 1, which the key does not have"},
-    {"c-format", "%b %e", "%e. %b", "the key is no valid printf format: \"%b\" is no valid directive"},
-    {"fuzzy, c-format", "%u left", "%s \xc3\xbc" "brig", "argument 1 is \"%u\" in the key but \"%s\" here"},
-    // Safe, or not judged.
-    {"", "%s has %ld files", "%2$ld Dateien hat %1$s", nullptr},
-    {"", "%d%%", "%d %%", nullptr},
-    {"", "%-5s|%.*f", "%5s|%.*f", nullptr},
-    {"", "%m: %s", "%s: %m", nullptr},
-    {"", "%b %e %Y", "%e. %b %Y", nullptr},         // strftime, no printf format
-    {"", "%Y-%m-%d %H:%M", "%d.%m.%Y %H:%M", nullptr},
-    {"", "%<PRIuMAX> bytes", "%<PRIuMAX> Bytes", nullptr}, // gettext's macro strings
-    {"", "100%", "100 %", nullptr},
-    {"", "Done.", "Fertig: %s", nullptr}, // no directive: compare warns, import cannot tell
-    // Keys taken for formats only because they read as ones: printf reads
-    // nothing that is not passed.
-    {"", "%d of %d", "%d", nullptr},                  // trailing arguments ignored
-    {"", "%u files", "%d Dateien", nullptr},          // signedness: va_arg allows it
-    {"", "%lu of %lu", "%2$ld von %1$lu", nullptr},
-    {"", "99% of the time", "99% van die tyd", nullptr}, // "% o" and "% v": reads nothing
-    {"", "99% of the time", "99% slu\xc4\x8d" "ajeva", nullptr}, // a percent sign before a word is prose
-    {"", "%d: 99% of", "%d: 99% slu", "argument 2 is \"% o\" in the key but \"% s\" here"},
-    {"", "Invalid %-encoding", "Ung\xc3\xbcltiges %-Kodieren", nullptr},
-    {"no-c-format", "%d files", "%s Dateien", nullptr},
+     "argument 1 is \"%d\" in the key but \"%s\" here", true},
+    {"", "%s has %ld files", "%s hat %d Dateien", "argument 2 is \"%ld\" in the key but \"%d\" here", true},
+    {"", "Done %d", "Fertig %d %s", "\"%s\" here reads argument 2, which the key does not have", true},
+    {"", "%d files", "%d Dateien%n", "\"%n\" here reads argument 2, which the key does not have", true},
+    {"", "%s%n", "%s%hn", "argument 2 is \"%n\" in the key but \"%hn\" here", true},
+    {"", "  %n   file name", "  %n   Dateiname", nullptr, false}, // help texts list "%n" in both
+    {"", "%lu of %s", "%ld von %d", "argument 2 is \"%s\" in the key but \"%d\" here", true},
+    {"", "%d of %d", "%2$d",
+     "it reads no argument 1 but numbers a later one (a %N$m numbers one too): printf then reads argument 1 "
+     "blind, and built with _FORTIFY_SOURCE it aborts", true},
+    {"", "%s: %d", "%s: %d %s %d", "\"%s\" here reads argument 3, which the key does not have", true},
+    {"", "%1$s %2$d", "%2$s %1$d", "argument 1 is \"%1$s\" in the key but \"%1$d\" here", true},
+    {"", "%d%% done", "%d % fertig", "\"% f\" here reads argument 2, which the key does not have", true},
+    {"c-format", "Quit", "Ende %s", "\"%s\" here reads argument 1, which the key does not have", true},
+    {"fuzzy, c-format", "%u left", "%s \xc3\xbc" "brig", "argument 1 is \"%u\" in the key but \"%s\" here", true},
+    {"", "Done.", "Fertig: %s", "\"%s\" here reads argument 1, which the key does not have", true},
+    {"", "%d: 99% of", "%d: 99% slu", "argument 2 is \"% o\" in the key but \"% s\" here", true},
+    {"", "99% of the time", "99% slu\xc4\x8d" "ajeva", "argument 1 is \"% o\" in the key but \"% s\" here", true},
+    // Directives the C library reads although ISO C calls them malformed:
+    // each reads an argument, and none of them an int.
+    {"c-format", "%d files", "%hs Dateien", "argument 1 is \"%d\" in the key but \"%hs\" here", true},
+    {"c-format", "%d files", "%Ls Dateien", "argument 1 is \"%d\" in the key but \"%Ls\" here", true},
+    {"c-format", "%d files", "%qs Dateien", "argument 1 is \"%d\" in the key but \"%qs\" here", true},
+    {"c-format", "%d files", "%zs Dateien", "argument 1 is \"%d\" in the key but \"%zs\" here", true},
+    {"c-format", "%d files", "%hhs Dateien", "argument 1 is \"%d\" in the key but \"%hhs\" here", true},
+    {"c-format", "%d files", "%js Dateien", "argument 1 is \"%d\" in the key but \"%js\" here", true},
+    {"c-format", "%d files", "%lls Dateien", "argument 1 is \"%d\" in the key but \"%lls\" here", true},
+    {"c-format", "%d files", "%Lp Dateien", "argument 1 is \"%d\" in the key but \"%Lp\" here", true},
+    {"c-format", "%d files", "%hp Dateien", "argument 1 is \"%d\" in the key but \"%hp\" here", true},
+    {"c-format", "%d files", "%hf Dateien", "argument 1 is \"%d\" in the key but \"%hf\" here", true},
+    {"c-format", "%d files", "%Ld Dateien", "argument 1 is \"%d\" in the key but \"%Ld\" here", true},
+    // A key that is no format takes only prose whose '%' signs read nothing.
+    {"", "Thermostat", "%s%n", "\"%s\" here reads argument 1, which the key does not have", true},
+    {"", "Thermostat", "Termostat %s%s%s%s%s", "\"%s\" here reads argument 1, which the key does not have", true},
+    {"", "100%", "100 % sicher", "\"% s\" here reads argument 1, which the key does not have", false},
+    {"", "%b %e %Y", "%e. %b %Y", "argument 1 is \"%b\" in the key but \"%e\" here", false}, // strftime's
+    {"c-format", "%b %e", "%e. %b", "argument 1 is \"%b\" in the key but \"%e\" here", false},
+    // Flags: the later of two counts for msgfmt; printf reads what it reads.
+    {"no-c-format, c-format", "%d files", "%s Dateien", "argument 1 is \"%d\" in the key but \"%s\" here", true},
+    {"no-c-format", "%d files", "%s Dateien", "argument 1 is \"%d\" in the key but \"%s\" here", true},
+    {"c-format, no-c-format", "%d of %d", "%d", nullptr, true},
+    // Numbered %m: printed where its argument is read, an abort under
+    // _FORTIFY_SOURCE where it is not, which msgfmt does not know.
+    {"", "%s : %m", "%1$s : %2$m",
+     "it reads no argument 2 but numbers a later one (a %N$m numbers one too): printf then reads argument 2 "
+     "blind, and built with _FORTIFY_SOURCE it aborts", false},
+    {"", "%s : %m", "%1$s : %1$m", nullptr, false},
+    {"", "%s: %d files", "%2$d Dateien",
+     "it reads no argument 1 but numbers a later one (a %N$m numbers one too): printf then reads argument 1 "
+     "blind, and built with _FORTIFY_SOURCE it aborts", true},
+    // A number above NL_ARGMAX, which printf would try to make room for.
+    {"", "%s", "%1316693505$s", "it numbers an argument above 4096", true},
+    {"", "%s", "%5000$%", "it numbers an argument above 4096", true},
+    // %qd reads an int where long is 64 bits wide, %lld a long long.
+    {"", "%lld bytes", "%qd Bytes", "argument 1 is \"%lld\" in the key but \"%qd\" here", false},
+    // Safe for printf, refused by msgfmt -c: trailing arguments left out,
+    // signedness, malformed directives that read nothing.
+    {"c-format", "%d of %d", "%d", nullptr, true},
+    {"c-format", "%*d|", "%d|", nullptr, true},
+    {"c-format", "%s!", "%y!", nullptr, true},
+    {"c-format", "%u files", "%d Dateien", nullptr, true},
+    {"", "%d%%: %s", "%d%% %s %y", nullptr, true},
+    {"", "%lu of %lu", "%2$ld von %1$lu", nullptr, true},
+    {"", "99% of the time", "99% van die tyd", nullptr, true}, // "% o" and "% v": the latter reads nothing
+    {"", "Invalid %-encoding", "Ung\xc3\xbcltiges %-Kodieren", nullptr, true},
+    {"", "%d files in %s", "%d Dateien", nullptr, true},
+    // A '%' conversion with flags, width or a "*": msgfmt reads nothing for
+    // it, printf its "*", and a number as a number.
+    {"", "% 1% of memory", "% 1 % de m\xc3\xa9moire", "\"% d\" here reads argument 1, which the key does not have",
+     true}, // sort's help, in one translation: "% d" reads an int
+    {"", "%5% x", "%5% y", nullptr, false},
+    {"", "%*% %d", "%d %d", nullptr, false},
+    {"", "%d", "%2$% %1$d",
+     "it reads no argument 2 but numbers a later one (a %N$m numbers one too): printf then reads argument 2 "
+     "blind, and built with _FORTIFY_SOURCE it aborts", false},
+    // gettext's <inttypes.h> macros: msgfmt compares them by name; printf
+    // here reads "%<" as nothing.
+    {"", "%<PRIu64> of %s", "%<PRIx64> von %s", nullptr, false},
+    {"", "%<PRIu64> of %s", "%<PRId64> von %s", nullptr, true},
+    {"", "%<PRIu64> of %s", "%<PRIu32> von %s", nullptr, true},
+    {"", "%<PRIu64> of %s", "%llu von %s", "argument 1 is \"%s\" in the key but \"%llu\" here", true},
+    {"", "%<PRIuMAX> bytes", "%ju Bytes", "\"%ju\" here reads argument 1, which the key does not have", false},
+    {"", "%<PRIu64> of %s", "%<PRIq64> von %s", nullptr, true},
+    // Safe, and accepted by msgfmt -c.
+    {"", "%s has %ld files", "%2$ld Dateien hat %1$s", nullptr, false},
+    {"", "%d%%", "%d %%", nullptr, false},
+    {"", "%-5s|%.*f", "%5s|%.*f", nullptr, false},
+    {"", "%m: %s", "%s: %m", nullptr, false},
+    {"", "%s files", "%hs Dateien", nullptr, false},
+    {"", "%Y-%m-%d %H:%M", "%d.%m.%Y %H:%M", nullptr, false},
+    {"", "%<PRIuMAX> bytes", "%<PRIuMAX> Bytes", nullptr, false}, // gettext's macro strings
+    {"", "100%", "100 %", nullptr, false},
+    {"", "50%", "50 %-Rabatt", nullptr, false},
+    {"", "%u files", "%u Dateien", nullptr, false},
 };
+
+// The flags msgfmt judges a pair with: fuzzy dropped, c-format added where none is given.
+std::string msgfmt_flags(const FormatPair &p)
+{
+    std::string f = p.flags;
+    if (f.rfind("fuzzy, ", 0) == 0)
+        f = f.substr(7);
+    return f.find("c-format") == std::string::npos ? "c-format" : f;
+}
+
+// What msgfmt -c says of a pair under msgfmt_flags: one whose last flag is no-c-format is not judged.
+bool msgfmt_refuses_pair(const FormatPair &p)
+{
+    std::vector<std::string> flags;
+    std::string f = msgfmt_flags(p);
+    for (size_t at = 0; at <= f.size(); at = f.find(", ", at) + 2) {
+        flags.push_back(f.substr(at, f.find(", ", at) - at));
+        if (f.find(", ", at) == std::string::npos)
+            break;
+    }
+    return p.msgfmt && zocat::c_format_flag(flags) != zocat::CFormat::no;
+}
+
+// The later of contradictory flags counts.
+TEST(ZocatJudge, TheLaterFlagCounts)
+{
+    using zocat::CFormat;
+    EXPECT_EQ(zocat::c_format_flag({"no-c-format", "c-format"}), CFormat::yes);
+    EXPECT_EQ(zocat::c_format_flag({"c-format", "no-c-format"}), CFormat::no);
+    EXPECT_EQ(zocat::c_format_flag({"fuzzy", "possible-c-format"}), CFormat::possible);
+    EXPECT_EQ(zocat::c_format_flag({"fuzzy"}), CFormat::unset);
+}
+
+// Both questions, asked directly of the judge, give the table's answers.
+TEST(ZocatJudge, AnswersBothQuestionsOfEveryPair)
+{
+    for (const FormatPair &p : format_pairs) {
+        std::string why;
+        EXPECT_EQ(zocat::can_misread(p.key, p.value, &why), p.error != nullptr) << p.key << " / " << p.value;
+        if (p.error != nullptr) {
+            EXPECT_EQ(why, p.error) << p.key << " / " << p.value;
+        }
+        EXPECT_EQ(zocat::msgfmt_refuses(p.key, p.value, true, &why), p.msgfmt) << p.key << " / " << p.value;
+    }
+}
 
 TEST_F(ZocatImport, NoCatalogueThatCanCrashPrintf)
 {
@@ -251,55 +368,212 @@ TEST_F(ZocatImport, NoCatalogueThatCanCrashPrintf)
     }
     write("t.po", po);
     Output r = zocat("import --fuzzy -o app.xx t.po");
-    EXPECT_EQ(r.out, reports);
+    std::string errors, line_text;
+    for (size_t at = 0; at < r.out.size(); at = r.out.find('\n', at) + 1) {
+        line_text = r.out.substr(at, r.out.find('\n', at) + 1 - at);
+        if (line_text.find(": error: ") != std::string::npos)
+            errors += line_text;
+        else // what is kept is only warned about: msgfmt -c refuses it
+            EXPECT_NE(line_text.find(": warning: msgfmt -c refuses "), std::string::npos) << line_text;
+    }
+    EXPECT_EQ(errors, reports);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, any_error ? 1 : 0);
     ASSERT_EQ(load("app", "xx"), 0);
     EXPECT_EQ(translations(), want); // the unsafe keys show themselves
 
-    // Only the safe pairs: exit status 0.
+    // Only the pairs safe for printf and, where marked c-format, for msgfmt: exit status 0.
     std::string safe = header;
-    for (size_t i = 0; i < std::size(format_pairs); i++)
-        if (format_pairs[i].error == nullptr)
-            safe += "#, "s + format_pairs[i].flags + "\nmsgid " +
-                    zocat::po::quote(format_pairs[i].key + std::to_string(i)) + "\nmsgstr " +
-                    zocat::po::quote(format_pairs[i].value + std::to_string(i)) + "\n\n";
+    for (size_t i = 0; i < std::size(format_pairs); i++) {
+        const FormatPair &p = format_pairs[i];
+        if (p.error == nullptr && (*p.flags == '\0' || !msgfmt_refuses_pair(p)))
+            safe += "#, "s + p.flags + "\nmsgid " + zocat::po::quote(p.key + std::to_string(i)) + "\nmsgstr " +
+                    zocat::po::quote(p.value + std::to_string(i)) + "\n\n";
+    }
     write("safe.po", safe);
     r = zocat("import -o safe.xx safe.po");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 0);
 }
 
-// msgfmt -c is the judge of the pairs whose keys are printf formats.
+// msgfmt -c is the judge of the second question.
 TEST_F(ZocatImport, MsgfmtJudgesTheFormatPairsAlike)
 {
     if (!have_program("msgfmt"))
         GTEST_SKIP() << "msgfmt (gettext) not installed";
     for (const FormatPair &p : format_pairs) {
-        std::string flags = p.flags;
-        if (flags.find("c-format") == std::string::npos || flags.find("fuzzy") != std::string::npos ||
-            !zocat::parses_as_format(p.key))
-            continue; // msgfmt checks only what is marked c-format, not fuzzy, with a key that is a format
-        write("one.po", header + "#, " + flags + "\nmsgid " + zocat::po::quote(p.key) + "\nmsgstr " +
+        write("one.po", header + "#, " + msgfmt_flags(p) + "\nmsgid " + zocat::po::quote(p.key) + "\nmsgstr " +
                             zocat::po::quote(p.value) + "\n");
         Output m = run_in(dir, "msgfmt -c -o one.mo one.po", dir + "/.err");
-        EXPECT_EQ(m.status != 0, p.error != nullptr) << p.key << " / " << p.value << "\n" << m.err;
+        EXPECT_EQ(m.status != 0, msgfmt_refuses_pair(p)) << msgfmt_flags(p) << ": " << p.key << " / " << p.value
+                                                         << "\n" << m.err;
     }
-    for (const FormatPair &p : format_pairs) {
-        if (*p.flags != '\0')
-            continue;
-        // As xgettext would mark the key: c-format where it is a printf format.
-        write("k.c", "_(" + zocat::po::quote(p.key) + ");\n");
-        Output x = run_in(dir, "xgettext -k_ --omit-header -o k.pot k.c", dir + "/.err");
-        ASSERT_EQ(x.status, 0) << x.err;
-        if (read("k.pot").find("#, c-format") == std::string::npos)
-            continue;
-        write("one.po", header + "#, c-format\nmsgid " + zocat::po::quote(p.key) + "\nmsgstr " +
-                            zocat::po::quote(p.value) + "\n");
-        Output m = run_in(dir, "msgfmt -c -o one.mo one.po", dir + "/.err");
-        if (p.error != nullptr) { // where the key is only taken for one, import refuses less
-            EXPECT_NE(m.status, 0) << p.key << " / " << p.value << "\n" << m.err;
+}
+
+// The second question over seeded random pairs (format_oracle.h's
+// formats, malformed ones included, against another, themselves or a part
+// of themselves), all in one PO file: msgfmt -c refuses exactly the
+// entries the judge says it refuses.
+TEST_F(ZocatImport, MsgfmtJudgesRandomPairsAsTheJudgeSays)
+{
+    if (!have_program("msgfmt"))
+        GTEST_SKIP() << "msgfmt (gettext) not installed";
+    FormatRng rng(25);
+    std::string po = header;
+    std::vector<std::pair<unsigned long, bool>> entries; // first line, refused
+    unsigned long line = 5;
+    for (int i = 0; i < 2000; i++) {
+        std::string key = std::to_string(i) + " " + random_format(rng), value;
+        switch (rng.below(3)) {
+        case 0: value = random_format(rng); break;
+        case 1: value = key; break;
+        default: value = key.substr(0, rng.below(static_cast<uint32_t>(key.size()) + 1)); break;
         }
+        if (value.empty())
+            value = "x";
+        std::string why;
+        entries.push_back({line, zocat::msgfmt_refuses(key, value, true, &why)});
+        po += "#, c-format\nmsgid " + zocat::po::quote(key) + "\nmsgstr " + zocat::po::quote(value) + "\n\n";
+        line += 4;
+    }
+    write("r.po", po);
+    Output m = run_in(dir, "msgfmt -c -o r.mo r.po", dir + "/.err");
+    std::set<size_t> refused; // entries msgfmt names
+    for (size_t at = m.err.find("r.po:"); at != std::string::npos; at = m.err.find("r.po:", at + 1)) {
+        unsigned long l = std::strtoul(m.err.c_str() + at + 5, nullptr, 10);
+        if (l >= 5)
+            refused.insert((l - 5) / 4);
+    }
+    size_t disagree = 0;
+    for (size_t i = 0; i < entries.size(); i++)
+        if ((refused.count(i) != 0) != entries[i].second && disagree++ < 10)
+            ADD_FAILURE() << "entry " << i << " (line " << entries[i].first << "): msgfmt "
+                          << (refused.count(i) ? "refuses" : "accepts") << " it";
+    EXPECT_EQ(disagree, 0u);
+    EXPECT_GT(refused.size(), 100u); // both answers are given often
+    EXPECT_LT(refused.size(), 1900u);
+}
+
+// A .mo file, which the library loads as it is: check reports what
+// import would refuse in it (msgfmt without -c compiles anything).
+TEST_F(ZocatImport, CheckJudgesAMoFileAsImportDoes)
+{
+    if (!have_program("msgfmt"))
+        GTEST_SKIP() << "msgfmt (gettext) not installed";
+    write("t.po", header + "msgid \"Thermostat\"\nmsgstr \"%s%n\"\n\n#, c-format\nmsgid \"%d files\"\n"
+                           "msgstr \"%hs Dateien\"\n\nmsgid \"%d of %d\"\nmsgstr \"%d\"\n");
+    Output m = run_in(dir, "msgfmt -o t.mo t.po", dir + "/.err");
+    ASSERT_EQ(m.status, 0) << m.err;
+    Output c = zocat("check t.mo");
+    EXPECT_NE(c.out.find("error: the value of \"Thermostat\": printf, given the key's arguments, can misread it"),
+              std::string::npos) << c.out;
+    EXPECT_NE(c.out.find("error: the value of \"%d files\""), std::string::npos) << c.out;
+    EXPECT_EQ(c.out.find("\"%d of %d\""), std::string::npos) << c.out; // the last argument left out: safe
+    EXPECT_EQ(c.status, 1);
+}
+
+// Every command gives the judge's answers: check reports what import
+// refuses, compare reports and export marks fuzzy what msgfmt -c refuses.
+TEST_F(ZocatImport, EveryCommandAsksTheJudge)
+{
+    std::string cat, tmpl = header;
+    for (size_t i = 0; i < std::size(format_pairs); i++) {
+        const FormatPair &p = format_pairs[i];
+        std::string key = std::to_string(i) + " " + p.key, value = std::to_string(i) + " " + p.value;
+        cat += key + "=" + value + "\n";
+        tmpl += "#, " + msgfmt_flags(p) + "\nmsgid " + zocat::po::quote(key) + "\nmsgstr \"\"\n\n";
+    }
+    write("app.xx", cat);
+    write("app.pot", tmpl);
+    Output check = zocat("check app.xx"), compare = zocat("compare app.pot app.xx");
+    Output exp = zocat("export -o x.po app.xx");
+    std::vector<zocat::po::Message> exported;
+    zocat::po::Error err;
+    ASSERT_TRUE(zocat::po::read(read("x.po"), &exported, &err)) << err.text;
+    std::map<std::string, bool> fuzzy;
+    for (const zocat::po::Message &m : exported)
+        fuzzy[m.msgid] = m.fuzzy();
+    for (size_t i = 0; i < std::size(format_pairs); i++) {
+        const FormatPair &p = format_pairs[i];
+        SCOPED_TRACE(p.key + " / " + p.value);
+        std::string at = "app.xx:" + std::to_string(i + 1) + ": ";
+        EXPECT_EQ(check.out.find(at + "error: the value of ") != std::string::npos, p.error != nullptr);
+        EXPECT_EQ(compare.out.find(at + "error: ") != std::string::npos, msgfmt_refuses_pair(p));
+        std::string key = std::to_string(i) + " " + p.key;
+        // export marks c-format what it takes for a format, but for gettext's
+        // macros in a catalogue that reads them as text (no-c-format then)
+        if (zocat::taken_for_format(key) && !zocat::has_pri_macro(key))
+            EXPECT_EQ(fuzzy[key], p.msgfmt) << read("x.po");
+        else
+            EXPECT_FALSE(fuzzy[key]);
+    }
+}
+
+// Plural rules and forms as msgfmt -c checks them: a rule that can pick a
+// form beyond nplurals, plural entries without Plural-Forms, forms that
+// differ from nplurals are errors; white space after "nplurals=" is the C
+// library's and msgfmt's.  The same rules through check and compare, on
+// the catalogue of each.
+TEST_F(ZocatImport, PluralRulesAsMsgfmtChecksThem)
+{
+    static const struct {
+        const char *what, *rule; // the header's Plural-Forms, "" for none
+        int forms;
+        const char *error;       // import's, null for none
+    } cases[] = {
+        {"a rule that picks form 3 of 3", "nplurals=3; plural=(n==1 ? 0 : n==2 ? 1 : 3);", 3,
+         "t.po:1: error: the header's Plural-Forms: nplurals = 3 but the plural expression gives values as "
+         "large as 3: lookups show form 0 for those counts\n"},
+        {"three forms and no Plural-Forms", "", 3,
+         "t.po:6: error: plural entries, but the header has no Plural-Forms: lookups pick forms by n != 1\n"
+         "t.po:6: error: entry of msgid \"%d file\" left out: 3 plural forms, and the plural rule declares "
+         "nplurals = 2 (n != 1, for want of Plural-Forms)\n"},
+        {"three forms for nplurals=2", "nplurals=2; plural=(n != 1);", 3,
+         "t.po:7: error: entry of msgid \"%d file\" left out: 3 plural forms, and the plural rule declares "
+         "nplurals = 2\n"},
+        {"two forms for nplurals=3", "nplurals=3; plural=(n==1 ? 0 : 2);", 2,
+         "t.po:7: error: entry of msgid \"%d file\" left out: 2 plural forms, and the plural rule declares "
+         "nplurals = 3\n"},
+        {"a rule that divides by zero", "nplurals=2; plural=n/(n-5);", 2,
+         "t.po:1: error: the header's Plural-Forms: the plural expression divides by zero for n = 5: lookups "
+         "show form 0 then\n"},
+        {"a rule that picks form 2 of 2 for n = 1000 only", "nplurals=2; plural=n==1000 ? 2 : 0;", 2,
+         "t.po:1: error: the header's Plural-Forms: nplurals = 2 but the plural expression gives values as "
+         "large as 2: lookups show form 0 for those counts\n"},
+        {"beyond the counts msgfmt evaluates", "nplurals=2; plural=n==1001 ? 2 : n != 1;", 2, nullptr},
+        {"white space after nplurals=", "nplurals= 3; plural=(n==1 ? 0 : n==2 ? 1 : 2);", 3, nullptr},
+        {"a rule that fits", "nplurals=2; plural=(n != 1);", 2, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string po = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+        if (*c.rule != '\0')
+            po += "\"Plural-Forms: "s + c.rule + "\\n\"\n";
+        po += "\n#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\n";
+        for (int j = 0; j < c.forms; j++)
+            po += "msgstr[" + std::to_string(j) + "] \"%d f" + std::to_string(j) + "\"\n";
+        write("t.po", po);
+        Output r = zocat("import -o t.cat t.po");
+        EXPECT_EQ(r.out, c.error != nullptr ? c.error : "");
+        EXPECT_EQ(r.status, c.error != nullptr ? 1 : 0);
+        if (have_program("msgfmt")) { // the peer's verdict beside ours
+            Output m = run_in(dir, "msgfmt -c -o t.mo t.po", dir + "/.err");
+            EXPECT_EQ(m.status != 0, c.error != nullptr) << m.err;
+        }
+        // The same entry in a declared catalogue: check and compare say it too.
+        std::string cat = "#zolocale escapes\n";
+        if (*c.rule != '\0')
+            cat += "#plural "s + c.rule + "\n";
+        cat += "%d file\\|%d files=";
+        for (int j = 0; j < c.forms; j++)
+            cat += (j == 0 ? "" : "\\|") + "%d f"s + std::to_string(j);
+        write("app.xx", cat + "\n");
+        write("app.pot", "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                         "#, c-format\nmsgid \"%d file\"\nmsgid_plural \"%d files\"\nmsgstr[0] \"\"\nmsgstr[1] \"\"\n");
+        bool catalogue_fault = c.error != nullptr && !(*c.rule == '\0' && c.forms == 2);
+        Output k = zocat("check app.xx"), cmp = zocat("compare app.pot app.xx");
+        EXPECT_EQ(k.status, catalogue_fault ? 1 : 0) << k.out;
+        EXPECT_EQ(cmp.out.find(": error: ") != std::string::npos, catalogue_fault) << cmp.out;
     }
 }
 

@@ -99,6 +99,9 @@ TEST_F(ZocatMo, CheckSaysWhatTheFileIs)
     Output r = zocat("check app.mo");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "app.mo: note: a compiled gettext catalogue (.mo file)\n"
+                     "app.mo: note: the loader takes 4 entries (1 with a context, 1 with plural "
+                     "forms), the header left out; plural rule: nplurals=3; plural=(n==1 ? 0 : "
+                     "n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);\n"
                      "app.mo: 4 entries, 0 skipped, 0 duplicates, 0 warnings\n");
 
     std::string mo = read("app.mo");

@@ -20,6 +20,7 @@
 #include "catparse.h"
 #include "commands.h"
 #include "common.h"
+#include "cformat.h"
 #include "mofile.h"
 #include "plurals.h"
 #include "utf8.h"
@@ -102,6 +103,24 @@ const char *skip_reason(ZoLineKind k)
     }
 }
 
+/*
+** Texts printf can misread with their key's arguments (cformat.h's
+** can_misread, which import refuses): the value against the key's msgid,
+** each form of a plural entry against its msgid_plural.
+*/
+void check_printf(CheckFile &fc, const std::string &key, const std::string *plural,
+                  const std::vector<std::string> &forms)
+{
+    std::string context, msgid, why;
+    split_context(key, &context, &msgid);
+    for (size_t j = 0; j < forms.size(); j++)
+        if (can_misread(plural != nullptr ? *plural : msgid, forms[j], &why)) {
+            warn(fc, (plural != nullptr ? format("form %zu of ", j) : std::string()) + "the value of " +
+                         shown_key(key) + ": printf, given the key's arguments, can misread it: " + why);
+            fc.pending.back().error = true; /* what import refuses */
+        }
+}
+
 /* Lines that load, but most likely not as their author meant. */
 void check_mistakes(CheckFile &fc, const char *text, const ZoLine &ln)
 {
@@ -174,6 +193,7 @@ void check_piece(CheckFile &fc, const char *buf, size_t n)
         check_mistakes(fc, buf, ln);
         check_utf8(fc, ln);
         check_duplicate(fc, ln);
+        check_printf(fc, std::string(ln.key, ln.keylen), nullptr, {std::string(ln.value, ln.valuelen)});
     } else if (skip_reason(kind) != nullptr) {
         fc.tot->skipped++;
         warn(fc, skip_reason(kind));
@@ -193,6 +213,8 @@ void check_piece(CheckFile &fc, const char *buf, size_t n)
 void check_declared(CheckFile &fc, const std::string &text)
 {
     unsigned long rule_line = 0;
+    Rule rules = compile_rule(""); /* the file's rule, n != 1 until one compiles */
+    bool rule_given = false;
     read_declared(text, [&](const DeclaredLine &dl) {
         unsigned long number = dl.number;
         const char *line = dl.text, *rule = dl.rule;
@@ -209,6 +231,14 @@ void check_declared(CheckFile &fc, const std::string &text)
                 if (!r.ok)
                     warn(fc, "malformed plural rule " + shown(rule, rulelen) + " (" + r.error +
                                  "): lookups pick forms by n != 1");
+                else if (!range_error(r).empty()) {
+                    warn(fc, "the plural rule: " + range_error(r));
+                    fc.pending.back().error = true;
+                }
+                if (r.ok) {
+                    rules = r;
+                    rule_given = true;
+                }
             }
         }
         if (nul < len)
@@ -224,6 +254,12 @@ void check_declared(CheckFile &fc, const std::string &text)
             ZoLine ln{e.key.data(), e.key.size(), value.data(), value.size()};
             check_utf8(fc, ln);
             check_duplicate(fc, ln);
+            check_printf(fc, e.key, e.has_plural ? &e.plural : nullptr, e.forms);
+            if (e.has_plural && !forms_error(rules, e.forms.size()).empty()) {
+                warn(fc, forms_error(rules, e.forms.size()) +
+                             (rule_given ? "" : " (the n != 1 rule, for want of a #plural line)"));
+                fc.pending.back().error = true;
+            }
             std::string large = too_large(e);
             if (!large.empty()) {
                 warn(fc, "the entry of " + shown_key(e.key) + " does not load: " + large);
@@ -253,14 +289,49 @@ void check_file(const char *name, Totals &tot, bool quiet, bool color)
     if (is_mo(text)) { /* read as the library's .mo reader reads it */
         std::vector<CatEntry> entries;
         CatInfo info;
+        int32_t status = mo_load_status(text);
         if (!read_mo_entries(name, text, &entries, &info)) {
             tot.unreadable++;
+            /* what a load of it does: the reason is on the line above */
+            print_diag(stderr, color, name, 0, "note",
+                       std::string("the loader refuses the file (") +
+                           (status == ZO_ECHARSET ? "ZO_ECHARSET"
+                            : status == ZO_ENOMEM ? "ZO_ENOMEM"
+                                                  : "ZO_EOPEN") +
+                           ") and keeps the catalogue it had");
             return;
         }
         tot.entries += entries.size();
         tot.warnings += info.left_out;
-        if (!quiet)
+        if (!quiet) {
             print_diag(stdout, color, name, 0, "note", "a compiled gettext catalogue (.mo file)");
+            unsigned long contexts = 0, plurals = 0;
+            for (const CatEntry &e : entries) {
+                contexts += e.key.find('\x04') != std::string::npos;
+                plurals += e.has_plural && e.forms.size() > 1;
+            }
+            std::string rule = info.has_rule ? info.rule.substr(0, info.rule.find('\n')) : "";
+            while (!rule.empty() && (rule.back() == ' ' || rule.back() == '\t'))
+                rule.pop_back();
+            print_diag(stdout, color, name, 0, "note",
+                       format("the loader takes %lu %s (%lu with a context, %lu with plural forms), "
+                              "the header left out; plural rule: %s",
+                              static_cast<unsigned long>(entries.size()),
+                              plural(entries.size(), "entry", "entries"), contexts, plurals,
+                              rule.empty() ? "none (n != 1)" : rule.c_str()));
+        }
+        /* The library loads it as it is: what import would refuse, it reports. */
+        Rule rule = compile_rule(info.rule);
+        for (const CatEntry &e : entries) {
+            fc.line = e.line;
+            fc.pieces = 1;
+            check_printf(fc, e.key, e.has_plural ? &e.plural : nullptr, e.forms);
+            if (e.has_plural && !forms_error(rule, e.forms.size()).empty()) {
+                warn(fc, forms_error(rule, e.forms.size()));
+                fc.pending.back().error = true;
+            }
+            end_line(fc);
+        }
         return;
     }
     if (is_declared(text)) {
@@ -298,7 +369,9 @@ const Usage check_usage = {
     "Read each catalogue FILE as the library's loader reads it and report, as\n"
     "FILE:LINE: warning: ..., every line it skips and why, every key defined\n"
     "again, lines split into pieces, NUL bytes, keys and values that are not\n"
-    "UTF-8 (with the byte offset of the first fault) and likely mistakes.\n"
+    "UTF-8 (with the byte offset of the first fault), values that printf,\n"
+    "given their key's arguments, could misread (what import refuses), plural\n"
+    "rules and forms as msgfmt -c checks them, and likely mistakes.\n"
     "Exit status: 0 nothing to report, 1 warnings, 2 a file cannot be read.\n\n"
     "  -q              print the summary line only\n"
     "  --color=WHEN    colour the reports: auto (default; not with NO_COLOR set),\n"

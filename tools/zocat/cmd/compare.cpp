@@ -8,15 +8,13 @@
 ** of values that are the same as their source text, and a summary line.
 **
 ** Which texts are checked as printf formats: a key the template marks
-** c-format (a key that is then no valid format is reported itself), or
-** one whose source text is a printf format (cformat.h: it reads as one
-** and has a directive) and is not marked no-c-format.  A source text that
-** does not read as a format ("%b %e %Y" for strftime, "100%") is not
-** judged at all.  A value must then read the same arguments with the same
-** types (zolocale/format.hpp): anything else is an error, since printf
-** would read arguments that are not there or not of that type.  A value
-** with directives whose source text has none is a warning, not an error:
-** it is harmful only where the program uses the key as a format (as
+** c-format (the later of contradictory flags counts), or one whose source
+** text is a printf format (cformat.h: it reads as one and has a
+** directive) and is not marked no-c-format.  Such a value is an error
+** exactly where msgfmt -c would refuse it (cformat.h's msgfmt_refuses).
+** A value of a key marked neither way that printf could misread
+** (cformat.h's can_misread, which import refuses) is a warning: it is
+** harmful only where the program uses the key as a format (as
 ** printf(zo_getsymbol("Done.\n")) does), which the template cannot tell.
 ** When the template is a translated PO file, a key the catalogue lacks
 ** whose translation there is fuzzy is named so: import leaves such
@@ -32,10 +30,10 @@
 
 #include <zolocale/format.hpp>
 
-#include "cformat.h"
 #include "catfile.h"
 #include "commands.h"
 #include "common.h"
+#include "cformat.h"
 #include "plurals.h"
 #include "po.h"
 #include "margins.h"
@@ -95,36 +93,28 @@ void check_margins(Run &r, const CatEntry &e, const std::string &src)
 */
 void check_format(Run &r, const CatEntry &e, const SourceText &k)
 {
+    std::string why;
     if (k.has_plural && (used_as_format(k) || is_printf_format(k.plural))) {
         for (size_t j = 0; j < e.forms.size(); j++) {
             bool strict = j >= r.rule.often.size() || r.rule.often[j];
-            fmt::Mismatch m;
-            std::string why, key = expand_pri(k.plural), form = expand_pri(e.forms[j]);
-            if (!macros_fit(k.plural, e.forms[j], strict, &why)) {
+            if (msgfmt_refuses(k.plural, e.forms[j], strict, &why)) {
                 r.n.format_errors++;
                 report(r, e.line, "error", format("form %zu: ", j) + why);
-            } else if (strict ? !fmt::check(key, form, &m) : can_misread(key, form, &why)) {
-                r.n.format_errors++;
-                report(r, e.line, "error",
-                       format("form %zu: ", j) + (strict ? mismatch_text(m) : why));
             }
         }
     } else if (used_as_format(k)) {
-        fmt::Mismatch m;
-        std::string why, key = expand_pri(k.text), value = expand_pri(e.value);
-        if (!macros_fit(k.text, e.value, true, &why)) {
+        if (k.use == FormatUse::yes && !zo::format::msgfmt_valid(k.text))
+            report(r, e.line, "note", "the template marks the key c-format, but it is no valid printf "
+                                      "format: msgfmt -c checks nothing then");
+        if (msgfmt_refuses(k.text, e.value, true, &why)) {
             r.n.format_errors++;
             report(r, e.line, "error", why);
-        } else if (!fmt::check(key, value, &m)) {
-            r.n.format_errors++;
-            report(r, e.line, "error", mismatch_text(m));
         }
-    } else if (k.use == FormatUse::unknown && k.text.find('%') == std::string::npos &&
-               fmt::has_directives(e.value)) {
+    } else if (k.use == FormatUse::unknown && can_misread(k.text, e.value, &why)) {
         r.n.warnings++;
         report(r, e.line, "warning",
-               "the value has printf directives and the key has none: where the key is used as "
-               "a format, printf reads arguments that are not there");
+               "where the key is used as a printf format, printf can misread its arguments: " + why +
+                   " (import refuses it)");
     }
 }
 
@@ -146,11 +136,10 @@ void compare_entry(Run &r, const CatEntry &e, std::vector<bool> &seen)
         if (r.verbose)
             report(r, e.line, "note", "the value is the same as the key's text");
     }
-    if (k.has_plural && e.forms.size() != r.rule.nplurals) {
+    if (k.has_plural && !forms_error(r.rule, e.forms.size()).empty()) {
         r.n.warnings++;
-        report(r, e.line, "warning",
-               format("%zu %s, and the plural rule has %u: ", e.forms.size(),
-                      plural(e.forms.size(), "form", "forms"), r.rule.nplurals) +
+        report(r, e.line, "error",
+               forms_error(r.rule, e.forms.size()) + ": " +
                    (e.forms.size() < r.rule.nplurals ? "the missing ones show the first"
                                                      : "the others are never shown"));
     }
@@ -202,6 +191,10 @@ bool compare_catalogue(Run &r)
     if (!read_visible_entries(r.path, &entries, &info))
         return false;
     r.rule = compile_rule(info.rule);
+    if (!range_error(r.rule).empty()) {
+        r.n.warnings++;
+        report(r, 0, "error", "the plural rule: " + range_error(r.rule));
+    }
     std::vector<bool> seen(r.keys->size());
     for (const CatEntry &e : entries)
         compare_entry(r, e, seen);
@@ -252,8 +245,9 @@ const Usage compare_usage = {
     "in .pot or .po, or the source language's catalogue) and report, as\n"
     "FILE:LINE: warning: ..., keys the template does not have, white space\n"
     "around a value that differs from the key's text, keys the catalogue\n"
-    "lacks, and as errors printf directives that do not read the key's\n"
-    "arguments with the key's types; then a summary line per catalogue.\n"
+    "lacks, and as errors values of printf formats that msgfmt -c would refuse\n"
+    "and plural forms that differ from the rule's; then a summary line per\n"
+    "catalogue.\n"
     "Exit status: 0 nothing found, 1 findings, 2 a file cannot be read.\n\n"
     "  -v              also note each value that is the same as the key's text\n"
     "  --color=WHEN    colour the reports: auto (default; not with NO_COLOR set),\n"

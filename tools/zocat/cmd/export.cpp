@@ -20,8 +20,8 @@
 ** loader expands them (a declared catalogue with #zolocale inttypes, a .mo
 ** file's system-dependent entry); elsewhere the loader reads such a key as
 ** text, and it is flagged no-c-format so that msgfmt does too.  A value
-** whose directives (and macros, by name) do not fit its
-** key's is an error (using it crashes or misprints) and is written fuzzy,
+** that msgfmt -c would refuse for its key (cformat.h's msgfmt_refuses,
+** which reads the macros by name) is an error and is written fuzzy,
 ** so that PO compilers leave it out until a translator has looked at it.
 ** An empty value has no PO form (an empty msgstr means untranslated): it
 ** is reported and written untranslated.  Bytes that are not UTF-8 are
@@ -102,14 +102,11 @@ void check_utf8(const CatEntry &e, bool is_template, Reporter &rep)
                                                  f.what, f.offset) + tail);
 }
 
-/* Whether form j of e fits the key text as msgfmt -c wants it (see import). */
+/* Whether msgfmt -c accepts form j of e for the key text (cformat.h's msgfmt_refuses). */
 bool form_fits(const std::string &key, const std::string &form, bool strict)
 {
     std::string why;
-    if (!macros_fit(key, form, strict, &why))
-        return false;
-    return strict ? zo::format::compatible(expand_pri(key), expand_pri(form))
-                  : !can_misread(key, form, &why);
+    return !msgfmt_refuses(key, form, strict, &why);
 }
 
 /* The PO entry of e, reporting what PO cannot carry as it is. */

@@ -13,8 +13,8 @@
 ** gettext, rather than an empty text) and (without --fuzzy) fuzzy ones are
 ** left out as a PO compiler leaves them out; one note counts the last two
 ** kinds, which --strict makes errors.  No catalogue it writes can crash
-** printf: a translation whose directives do not fit its key's is an
-** error and left out, as is a text with bytes not valid in the file's
+** printf: a translation that printf could misread with its key's
+** arguments (cformat.h's can_misread) is an error and left out, as is a text with bytes not valid in the file's
 ** charset.  A text with a NUL byte, which no catalogue line holds, is an
 ** error with its line, and left out, as is an entry too large for the
 ** loader (catfile.h); the PO reader refuses a msgctxt or msgid holding
@@ -44,48 +44,58 @@ using namespace zocat;
 
 namespace {
 
-/*
-** Whether the translation s of m is unsafe as a printf format for the
-** key text key, why in *why.  An entry marked c-format must fit its key
-** exactly, as msgfmt -c wants it (a plural form that the rule picks for
-** fewer than five counts may leave arguments out, as there); one whose
-** key is only taken for a format must not make printf read what the
-** program does not pass (cformat.h).
-*/
-bool unsafe_format(const po::Message &m, const std::string &key_text, const std::string &s_text,
-                   bool strict, std::string *why)
+/* The text a form of m is printed with: msgid_plural's arguments for every form, as msgfmt -c has it. */
+const std::string &format_key(const po::Message &m)
 {
-    if (m.has_flag("no-c-format"))
-        return false;
-    /* judged as the loader expands them here; pri_fits judges the rest */
-    std::string key = expand_pri(key_text), s = expand_pri(s_text);
-    if (!m.has_flag("c-format") || !strict)
-        return (m.has_flag("c-format") || taken_for_format(key) ||
-                (m.has_plural && taken_for_format(expand_pri(m.msgid)))) &&
-               can_misread(key, s, why);
-    zo::format::Mismatch mm;
-    if (zo::format::check(key, s, &mm))
-        return false;
-    *why = mismatch_text(mm);
-    return true;
+    return m.has_plural ? m.msgid_plural : m.msgid;
 }
 
-/* The first form of m that is unsafe as a format, with why; -1 for none. */
-long unsafe_form(const po::Message &m, const Rule &rule, std::string *why)
+bool carries_macros(const po::Message &m);
+
+/*
+** The first form of m that printf can misread as a format, with why; -1
+** for none.  This is asked of every entry whatever its flags: a PO file
+** cannot promise how the program uses a text (cformat.h).  An entry whose
+** %<PRI...> macros the loader expands is judged as every target spells
+** them, since the catalogue serves them all.
+*/
+long unsafe_form(const po::Message &m, std::string *why)
 {
-    bool c_format = m.has_flag("c-format");
-    if (!m.has_plural)
-        return (c_format && !macros_fit(m.msgid, m.msgstr[0], true, why)) ||
-                       unsafe_format(m, m.msgid, m.msgstr[0], true, why)
-                   ? 0
-                   : -1;
+    bool anywhere = carries_macros(m);
+    for (size_t j = 0; j < m.msgstr.size(); j++)
+        if (anywhere ? can_misread_anywhere(format_key(m), m.msgstr[j], why)
+                     : can_misread(format_key(m), m.msgstr[j], why))
+            return static_cast<long>(j);
+    return -1;
+}
+
+/* The first form of a c-format entry m that msgfmt -c refuses, with why; -1 for none. */
+long refused_form(const po::Message &m, const Rule &rule, std::string *why)
+{
+    CFormat f = c_format_flag(m.flags);
+    if (f != CFormat::yes && f != CFormat::possible)
+        return -1;
     for (size_t j = 0; j < m.msgstr.size(); j++) {
-        bool strict = j >= rule.often.size() || rule.often[j];
-        /* by name first: the same on every target */
-        if ((c_format && !macros_fit(m.msgid_plural, m.msgstr[j], strict, why)) ||
-            unsafe_format(m, m.msgid_plural, m.msgstr[j], strict, why))
+        bool strict = !m.has_plural || j >= rule.often.size() || rule.often[j];
+        if (msgfmt_refuses(format_key(m), m.msgstr[j], strict, why))
             return static_cast<long>(j);
     }
+    return -1;
+}
+
+/*
+** The first form of a plural entry m that is empty where its key reads
+** arguments (msgfmt -c refuses it, and the program would show nothing for
+** its counts), -1 for none.  A form of a key without arguments may be
+** empty, as gettext has it.
+*/
+long empty_form(const po::Message &m)
+{
+    if (!m.has_plural || !zo::format::reads_arguments(m.msgid_plural))
+        return -1;
+    for (size_t j = 0; j < m.msgstr.size(); j++)
+        if (m.msgstr[j].empty())
+            return static_cast<long>(j);
     return -1;
 }
 
@@ -108,19 +118,23 @@ bool has_macros(const po::Message &m)
     return false;
 }
 
-/* Whether m is an entry the catalogue carries with its macros expanded. */
+/* Whether m is an entry the catalogue carries with its macros, for the loader to expand. */
 bool carries_macros(const po::Message &m)
 {
-    return m.has_flag("c-format") && has_macros(m);
+    return c_format_flag(m.flags) == CFormat::yes && has_macros(m);
 }
 
-/* Why m's macros cannot be carried ("" when they can): one that <inttypes.h> lacks,
-   or text that would stay literal in a catalogue that expands it. */
+/*
+** Why m's macros cannot be carried ("" when they can): one that
+** <inttypes.h> lacks, or text that must stay literal (the entry is not
+** c-format, so msgfmt would not expand it either) in a catalogue that
+** expands it.
+*/
 std::string macro_fault(const po::Message &m, bool inttypes)
 {
     if (!has_macros(m))
         return "";
-    if (!m.has_flag("c-format"))
+    if (c_format_flag(m.flags) != CFormat::yes)
         return inttypes ? "its texts hold %<PRI...> but it is not marked c-format, and this "
                           "catalogue expands such text in every entry"
                         : "";
@@ -149,7 +163,8 @@ std::string nul_in(const po::Message &m)
 }
 
 /* Add the catalogue line of one entry to *im, or count or report it. */
-void import_one(const po::Message &m, const ImportOptions &o, const Rule &rule, Imported *im)
+void import_one(const po::Message &m, const ImportOptions &o, const Rule &rule, bool rule_given,
+                Imported *im)
 {
     std::string macros;
     if (m.is_header() && !m.fault.empty()) { /* as msgfmt, which refuses such a file */
@@ -178,14 +193,18 @@ void import_one(const po::Message &m, const ImportOptions &o, const Rule &rule, 
             return;
         kind = "error";
         why = "untranslated " + key + " left out (--strict): lookups show the key";
+    } else if (m.has_plural && !forms_error(rule, m.msgstr.size()).empty()) {
+        kind = "error";
+        why = "entry of " + key + " left out: " + forms_error(rule, m.msgstr.size()) +
+              (rule_given ? "" : " (n != 1, for want of Plural-Forms)");
     } else if (!(macros = macro_fault(m, im->inttypes)).empty()) {
         kind = "error";
         why = "entry of " + key + " left out: " + macros;
-    } else if ((form = unsafe_form(m, rule, &why)) >= 0 && m.msgstr[static_cast<size_t>(form)].empty()) {
+    } else if ((form = empty_form(m)) >= 0) {
         kind = "error"; /* an empty form uses no argument: say what it is */
         at = m.msgstr_line;
         why = "entry of " + key + format(" left out: its msgstr[%ld] is empty", form);
-    } else if (form >= 0) {
+    } else if ((form = unsafe_form(m, &why)) >= 0) {
         kind = "error";
         at = m.msgstr_line;
         why = "entry of " + key + " left out, unsafe as a printf format" +
@@ -200,6 +219,10 @@ void import_one(const po::Message &m, const ImportOptions &o, const Rule &rule, 
         im->reports.push_back({at, kind, why});
         return;
     }
+    if ((form = refused_form(m, rule, &why)) >= 0)
+        im->reports.push_back({m.msgstr_line, "warning", "msgfmt -c refuses " + key +
+                                                  (m.has_plural ? format(" (msgstr[%ld])", form) : std::string()) +
+                                                  ": " + why + "; kept, since printf cannot misread it"});
     CatEntry e;
     e.key = m.has_msgctxt ? m.msgctxt + '\x04' + m.msgid : m.msgid;
     e.line = m.line;
@@ -271,12 +294,14 @@ const Usage import_usage = {
     "obsolete entries are left out; so are untranslated entries and, unless\n"
     "--fuzzy, fuzzy ones (lookups then show the key), counted in one note.\n"
     "Left out and reported as FILE.po:LINE: error: ...: a translation that\n"
-    "makes printf read what its key's call does not pass (when the key is a\n"
-    "printf format; any that does not fit, when the entry says c-format),\n"
-    "and texts with bytes not valid in the PO file's charset, which is\n"
-    "converted to UTF-8 (msgids of ASCII bytes kept as they are), texts with\n"
-    "a NUL byte, a msgctxt or msgid with the byte 0x04, and entries too large\n"
-    "for the loader; the others are written.  Contexts, plural forms\n"
+    "printf, given its key's arguments, could misread (whatever the entry's\n"
+    "flags; one msgfmt -c refuses but printf cannot misread is kept, with a\n"
+    "warning), plural entries whose forms differ from nplurals or one of\n"
+    "whose forms is empty where the key has arguments, and texts with bytes\n"
+    "not valid in the PO file's charset, which is converted to UTF-8 (msgids\n"
+    "of ASCII bytes kept as they are), texts with a NUL byte, a msgctxt or\n"
+    "msgid with the byte 0x04, and entries too large for the loader; the\n"
+    "others are written.  Contexts, plural forms\n"
     "(with the header's Plural-Forms) and texts a plain line cannot hold make\n"
     "a declared catalogue (first line #zolocale escapes).  Entries marked\n"
     "c-format with <inttypes.h> macros (%<PRIu64>) are kept as they are, in a\n"
@@ -303,18 +328,29 @@ Imported zocat::import_messages(const std::vector<po::Message> &messages,
             header_line = m.line;
         }
     Rule rule = compile_rule(rule_text);
-    for (const po::Message &m : messages)
-        im.inttypes = im.inttypes || (!m.is_header() && !m.obsolete && carries_macros(m) &&
-                                      (options.fuzzy || !m.fuzzy()));
+    bool header_has_rule = !rule_text.empty();
     if (!rule_text.empty() && !rule.ok) {
         im.errors++;
         im.reports.push_back({header_line, "error",
                               "the header's Plural-Forms " + shown(rule_text) + " is malformed (" +
                                   rule.error + "): left out, lookups pick forms by n != 1"});
         rule_text.clear();
+    } else if (!range_error(rule).empty()) {
+        im.errors++;
+        im.reports.push_back({header_line, "error", "the header's Plural-Forms: " + range_error(rule)});
     }
     for (const po::Message &m : messages)
-        import_one(m, options, rule, &im);
+        if (m.has_plural && !m.obsolete && !header_has_rule) { /* one report, as msgfmt -c makes */
+            im.errors++;
+            im.reports.push_back({m.line, "error", "plural entries, but the header has no Plural-Forms: "
+                                                   "lookups pick forms by n != 1"});
+            break;
+        }
+    for (const po::Message &m : messages)
+        im.inttypes = im.inttypes || (!m.is_header() && !m.obsolete && carries_macros(m) &&
+                                      (options.fuzzy || !m.fuzzy()));
+    for (const po::Message &m : messages)
+        import_one(m, options, rule, !rule_text.empty(), &im);
     CatalogueHead head;
     head.rule = rule_text;
     head.inttypes = im.inttypes;

@@ -25,6 +25,7 @@
 #include "catparse.h"
 #include "catwrite.h"
 #include "cformat.h"
+#include "mofile.h"
 
 using namespace zocat;
 
@@ -70,16 +71,24 @@ int cmd_list(const Args &a)
     std::vector<CatEntry> file_entries;
     CatInfo info;
     std::string path = catalogue_path(a.pos[0], a.pos[1]);
-    if (!read_visible_entries(path.c_str(), &file_entries, &info))
-        return EXIT_ERROR;
-    /* a declared file's own reading, by the key the loader made of it
-       (its %<PRI...> macros expanded where the file says so) */
+    std::string text;
+    /* a declared file's own reading, by the key the loader made of it */
     std::unordered_map<std::string, CatEntry> by_key;
-    bool expands = false;
-    for (CatEntry &e : file_entries) {
-        expands = expands || e.expands;
-        std::string key = e.expands ? expand_pri(e.key) : e.key;
-        by_key.emplace(std::move(key), std::move(e));
+    bool expands = false; /* the file's %<PRI...> macros, which the loader expands */
+    if (read_catalogue_text(path.c_str(), &text) && is_mo(text)) {
+        /* its keys as the loader has them: system-dependent strings expanded */
+        if (!read_mo_entries(path.c_str(), text, &file_entries, &info, true))
+            return EXIT_ERROR;
+        for (CatEntry &e : file_entries)
+            by_key[e.key] = std::move(e); /* a later entry hides an earlier one */
+    } else {
+        if (!read_visible_entries(path.c_str(), &file_entries, &info))
+            return EXIT_ERROR;
+        for (CatEntry &e : file_entries) {
+            expands = expands || e.expands;
+            std::string key = e.expands ? expand_pri(e.key) : e.key;
+            by_key.emplace(std::move(key), std::move(e));
+        }
     }
     std::vector<const MsgEntry *> loaded;
     if (!visible(a.has("--sorted"), &loaded)) {

@@ -2,7 +2,6 @@
 // printf formats as the PO tools judge them (see cformat.h).
 #include "cformat.h"
 
-#include <algorithm>
 #include <iterator>
 
 #include "mo/pri.h"
@@ -11,10 +10,10 @@
 
 namespace zocat {
 
-bool parses_as_format(std::string_view text_po)
+bool parses_as_format(std::string_view text)
 {
-    std::string text = expand_pri(text_po);
-    return zo::format::check(text, text, nullptr); /* a text fits itself unless it is malformed */
+    /* The judge's own reading of msgfmt -c, gettext's macros included */
+    return zo::format::msgfmt_valid(text);
 }
 
 bool is_printf_format(std::string_view text)
@@ -23,29 +22,6 @@ bool is_printf_format(std::string_view text)
 }
 
 namespace {
-
-/* Whether text reads an argument through a well-formed directive. */
-bool reads_arguments(std::string_view text)
-{
-    for (size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', i)) {
-        zo::format::Directive d;
-        bool good = zo::format::parse_directive(text, i, d);
-        if (good && !d.neutral())
-            return true;
-        i = d.end;
-    }
-    return false;
-}
-
-/* The kind of integer a directive's text reads, or Kind::none when it reads another. */
-zo::format::Type integer_type(std::string_view dir)
-{
-    zo::format::Directive d;
-    if (dir.empty() || !zo::format::parse_directive(dir, 0, d) ||
-        (d.type.kind != zo::format::Kind::sint && d.type.kind != zo::format::Kind::uint))
-        return {};
-    return d.type;
-}
 
 /* How a report names the directive dir that reads an argument in the role. */
 std::string named(std::string_view dir, zo::format::Role role)
@@ -104,35 +80,6 @@ bool pri_macros(std::string_view text, std::vector<std::string> *names, std::str
     return true;
 }
 
-/*
-** Whether the %<PRI...> macros of the translation s fit those of key: the
-** same ones, in any order (strict), or some of them, each as often at
-** most (a form that may leave arguments out).  Two macros that expand
-** alike here may differ on another target (PRIu64 and PRIuPTR), so the
-** names are compared, not their expansions.
-*/
-bool macros_fit(std::string_view key, std::string_view s, bool strict, std::string *why)
-{
-    std::vector<std::string> want, have;
-    std::string unknown;
-    pri_macros(key, &want, &unknown);
-    pri_macros(s, &have, &unknown);
-    std::sort(want.begin(), want.end());
-    std::sort(have.begin(), have.end());
-    if (strict ? want == have : std::includes(want.begin(), want.end(), have.begin(), have.end()))
-        return true;
-    std::vector<std::string> extra;
-    std::set_difference(have.begin(), have.end(), want.begin(), want.end(), std::back_inserter(extra));
-    if (!extra.empty())
-        *why = "it has %<" + extra[0] + ">, which its key has not (as often)";
-    else {
-        std::set_difference(want.begin(), want.end(), have.begin(), have.end(),
-                            std::back_inserter(extra));
-        *why = "it lacks the key's %<" + extra[0] + ">";
-    }
-    return false;
-}
-
 std::string expand_pri(std::string_view text)
 {
     std::string s(text);
@@ -140,18 +87,17 @@ std::string expand_pri(std::string_view text)
     return s;
 }
 
-bool taken_for_format(std::string_view text_po)
+bool taken_for_format(std::string_view text)
 {
-    std::string text = expand_pri(text_po);
     if (!is_printf_format(text))
         return false;
     bool prose = false;
-    for (size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', i)) {
-        zo::format::Directive d;
-        zo::format::parse_directive(text, i, d); /* well formed: is_printf_format says so */
-        i = d.end;
-        if (d.neutral())
-            continue;
+    unsigned posn = 0;
+    for (size_t i = text.find('%'); i != std::string_view::npos;) {
+        zo::format::Spec d = zo::format::read_spec(text, i, posn);
+        i = text.find('%', d.end);
+        if (!d.reads && !d.width_star && !d.prec_star)
+            continue; /* "%%" and "%m" */
         unsigned char next = d.end < text.size() ? static_cast<unsigned char>(text[d.end]) : 0;
         bool before_word = next >= 0x80 || static_cast<unsigned>((next | 0x20) - 'a') < 26u;
         if (d.end - d.begin != 3 || text[d.begin + 1] != ' ' || !before_word)
@@ -161,34 +107,118 @@ bool taken_for_format(std::string_view text_po)
     return !prose; /* only "%%" and "%m", or only percent signs before words */
 }
 
-bool can_misread(std::string_view key_po, std::string_view value, std::string *why)
+bool can_misread(std::string_view key, std::string_view value, std::string *why)
+{
+    zo::format::Verdict v;
+    if (!zo::format::can_misread(key, value, &v))
+        return false;
+    *why = verdict_text(v);
+    return true;
+}
+
+namespace {
+
+/*
+** The C library's spellings of the macros on 32- and 64-bit Linux
+** targets, by the width after "PRI" and its letter: 8 16 32 64, LEAST8 ..
+** LEAST64, FAST8 .. FAST64, MAX, PTR.  Only the length modifier differs.
+*/
+const char *const pri_widths[] = {"8", "16", "32", "64", "LEAST8", "LEAST16", "LEAST32", "LEAST64",
+                                  "FAST8", "FAST16", "FAST32", "FAST64", "MAX", "PTR"};
+const char *const pri_ilp32[] = {"", "", "", "ll", "", "", "", "ll", "", "", "", "ll", "ll", ""};
+const char *const pri_lp64[] = {"", "", "", "l", "", "", "", "l", "", "l", "l", "l", "l", "l"};
+
+/* text with its known macros spelt with the length modifiers of table. */
+std::string expand_pri_with(std::string_view text, const char *const *table)
+{
+    std::string out;
+    size_t from = 0, at = 0, n;
+    bool known;
+    while (find_pri(text, &at, &n, &known)) {
+        std::string_view name = text.substr(at + 1, n - 2);
+        size_t w = 0;
+        while (known && w < std::size(pri_widths) && name.substr(4) != pri_widths[w])
+            w++;
+        if (known && w < std::size(pri_widths)) {
+            out.append(text.substr(from, at - from));
+            out += table[w];
+            out += name[3];
+            from = at + n;
+        }
+        at += n;
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
+} // namespace
+
+bool can_misread_anywhere(std::string_view key, std::string_view value, std::string *why)
+{
+    if (!has_pri_macro(key) && !has_pri_macro(value))
+        return can_misread(key, value, why);
+    static const struct {
+        const char *const *table;
+        const char *where;
+    } targets[] = {{pri_ilp32, "32-bit targets"}, {pri_lp64, "64-bit targets"}};
+    for (const auto &t : targets)
+        if (can_misread(expand_pri_with(key, t.table), expand_pri_with(value, t.table), why)) {
+            *why += std::string(" (its <inttypes.h> macros as ") + t.where + " spell them)";
+            return true;
+        }
+    return false;
+}
+
+bool msgfmt_refuses(std::string_view key, std::string_view value, bool strict, std::string *why)
+{
+    zo::format::Verdict v;
+    if (zo::format::msgfmt_accepts(key, value, strict, &v))
+        return false;
+    *why = verdict_text(v);
+    return true;
+}
+
+CFormat c_format_flag(const std::vector<std::string> &flags)
+{
+    CFormat f = CFormat::unset;
+    for (const std::string &s : flags) /* the later of two flags counts, as msgfmt has it */
+        if (s == "c-format")
+            f = CFormat::yes;
+        else if (s == "possible-c-format")
+            f = CFormat::possible;
+        else if (s == "no-c-format" || s == "impossible-c-format")
+            f = CFormat::no;
+    return f;
+}
+
+std::string verdict_text(const zo::format::Verdict &v)
 {
     namespace fmt = zo::format;
-    std::string key = expand_pri(key_po);
-    std::string v = expand_pri(value); /* signedness differences are taken out of it one by one */
-    for (;;) {
-        fmt::Mismatch m;
-        if (fmt::check(key, v, &m))
-            return false;
-        if (m.problem == fmt::Problem::missing) {
-            fmt::Shape s = fmt::shape(v);
-            if (s.ok && s.args < m.arg)
-                return false; /* only trailing arguments unread */
-        } else if (m.problem == fmt::Problem::value_malformed && m.arg == 0 && !reads_arguments(v)) {
-            return false;
-        } else if (m.problem == fmt::Problem::type_differs && m.key_role == fmt::Role::conversion &&
-                   m.value_role == fmt::Role::conversion) {
-            fmt::Type k = integer_type(m.key_dir), t = integer_type(m.value_dir);
-            if (k.kind != fmt::Kind::none && t.kind != fmt::Kind::none && k.size == t.size) {
-                /* Read it as the key does, and look on. */
-                v[static_cast<size_t>(m.value_dir.data() - v.data()) + m.value_dir.size() - 1] =
-                    m.key_dir.back();
-                continue;
-            }
-        }
-        *why = mismatch_text(m);
-        return true;
+    std::string vd = named(v.value_dir, v.value_role), kd = named(v.key_dir, v.key_role);
+    switch (v.fault) {
+    case fmt::Fault::none: break;
+    case fmt::Fault::huge_number:
+        return format("it numbers an argument above %u", fmt::max_arg);
+    case fmt::Fault::mixed:
+        return "it reads arguments both by number (%N$) and in order";
+    case fmt::Fault::gap:
+        return format("it reads no argument %u but numbers a later one (a %%N$m numbers one too): "
+                      "printf then reads argument %u blind, and built with _FORTIFY_SOURCE it aborts",
+                      v.arg, v.arg);
+    case fmt::Fault::clash:
+        return format("it reads argument %u with two different types", v.arg);
+    case fmt::Fault::extra:
+        return format("%s here reads argument %u, which the key does not have", vd.c_str(), v.arg);
+    case fmt::Fault::key_unclear:
+        return format("%s here reads argument %u, which the key reads with no one type", vd.c_str(), v.arg);
+    case fmt::Fault::type_differs:
+        return format("argument %u is %s in the key but %s here", v.arg, kd.c_str(), vd.c_str());
+    case fmt::Fault::value_invalid:
+        return vd + " here is no valid printf directive";
+    case fmt::Fault::missing:
+        return format("argument %u (%s in the key) is not used here", v.arg, kd.c_str());
     }
+    return "";
 }
 
 std::string mismatch_text(const zo::format::Mismatch &m)

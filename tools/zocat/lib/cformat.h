@@ -16,13 +16,11 @@
 namespace zocat {
 
 /*
-** Each judge below reads gettext's <inttypes.h> macros ("%<PRIu64>") as
-** the directives they expand to on this platform (expand_pri), as the
-** loader reads them.
-**
-** Whether text reads as a printf format: every '%' starts a well-formed
-** directive ("%%" included) and its arguments are numbered all or none,
-** without a gap or one read as two types (zolocale/format.hpp).
+** Whether text reads as a printf format as msgfmt -c reads one: every '%'
+** starts a valid directive ("%%" included; gettext's %<PRIu64> macros
+** too, which the judge reads by name) and its arguments are numbered all
+** or none, without a gap or one read as two types (the judge's
+** zo::format::msgfmt_valid).
 */
 bool parses_as_format(std::string_view text);
 
@@ -42,18 +40,28 @@ bool is_printf_format(std::string_view text);
 bool taken_for_format(std::string_view text);
 
 /*
-** Whether printf, called with the arguments that key as a format takes,
-** could read an argument that is not there, or one as another type, when
-** it takes value as the format: a value that reads an argument more, one
-** as another type (a signed and an unsigned integer of one size are alike,
-** as va_arg allows), or one as two types.  A value that leaves out only
-** trailing arguments (printf ignores those), or whose malformed directives
-** read nothing ("99% van", "%-encoding"), cannot.  When it could, *why
-** says why (as mismatch_text does).  This is the test for a key that is
-** only taken for a format because it reads as one; a key marked c-format
-** must fit exactly (zo::format::check).
+** The two questions every command asks of a translation, answered by
+** zolocale/format.hpp's judge (the one the C++ header's calls use too):
+**  - can_misread: can printf, called with the arguments of key, misread
+**    them when value is its format?  import refuses exactly these, for
+**    every entry whatever its flags: a translation that reads no argument
+**    is always safe, so a key that is no format ("Thermostat") takes only
+**    prose whose '%' signs read nothing;
+**  - msgfmt_refuses: would msgfmt -c refuse value for key in an entry
+**    marked c-format?  compare reports and export marks fuzzy exactly
+**    these; strict is false for a plural form that the rule picks for few
+**    counts (Rule::often), which may leave out the last arguments.
+** Both say why in *why when the answer is yes.
 */
 bool can_misread(std::string_view key, std::string_view value, std::string *why);
+bool msgfmt_refuses(std::string_view key, std::string_view value, bool strict, std::string *why);
+
+/* What a report says about a verdict of the judge. */
+std::string verdict_text(const zo::format::Verdict &v);
+
+/* What an entry's flags say about it as a C format: the last of contradictory flags counts. */
+enum class CFormat { unset, yes, possible, no };
+CFormat c_format_flag(const std::vector<std::string> &flags);
 
 /*
 ** Whether text has one of gettext's %<PRIu64> macros (after flags, width
@@ -74,26 +82,27 @@ bool is_pri_name(std::string_view name);
 
 /*
 ** The names of the %<PRI...> macros of text, in order ("PRIu64"), as the
-** loader finds them (src/mo/pri.h); false when one of them is no
-** macro <inttypes.h> defines ("%<PRIu128>"), its name in *unknown.
+** loader finds them; false when one of them is no macro <inttypes.h>
+** defines ("%<PRIu128>"), its name in *unknown.
 */
 bool pri_macros(std::string_view text, std::vector<std::string> *names, std::string *unknown);
 
 /*
 ** text with its %<PRI...> macros spelt as this platform's <inttypes.h>
 ** spells them ("%<PRIu64>" as "%lu" on a 64-bit target), as the loader
-** expands them: the text a printf format is judged as.
+** expands them.
 */
 std::string expand_pri(std::string_view text);
 
 /*
-** Whether the %<PRI...> macros of the translation s fit those of key: the
-** same ones, in any order (strict), or some of them, each as often at
-** most (a plural form that may leave arguments out).  Two macros that
-** expand alike here may differ on another target (PRIu64 and PRIuPTR),
-** so the names are compared, not their expansions; why in *why when not.
+** can_misread for a catalogue that serves every target: key and value
+** with their %<PRI...> macros spelt as the C library of a 32-bit target
+** (armhf: PRIu64 "llu", PRIuPTR "u") and then of a 64-bit one (x86-64,
+** aarch64: "lu" both) spells them, so that a translation that reads
+** PRIuPTR where its key reads PRIu64, alike on this machine, is caught.
+** Texts without such macros are judged once, as they are.
 */
-bool macros_fit(std::string_view key, std::string_view s, bool strict, std::string *why);
+bool can_misread_anywhere(std::string_view key, std::string_view value, std::string *why);
 
 /* What a report says about m, the first difference between a key and a value. */
 std::string mismatch_text(const zo::format::Mismatch &m);

@@ -330,7 +330,15 @@ std::string catalogue_path(const char *catalog, const char *locale)
     char path[256];
     zo_getlocale(); /* makes sure the record holds its directory */
     snprintf(path, sizeof path, "%s/%s.%s", gbZOLocale.dir, catalog, locale);
-    return path;
+    /*
+    ** The loader's order: the own file, and gettext's DIR/LOCALE/LC_MESSAGES/
+    ** CATALOG.mo only when the own file does not exist.
+    */
+    struct stat st;
+    if (stat(path, &st) == 0 || errno != ENOENT)
+        return path;
+    std::string mo = std::string(gbZOLocale.dir) + "/" + locale + "/LC_MESSAGES/" + catalog + ".mo";
+    return stat(mo.c_str(), &st) == 0 ? mo : std::string(path);
 }
 
 bool load(const char *dir, const char *catalog, const char *locale)
@@ -350,6 +358,8 @@ bool load(const char *dir, const char *catalog, const char *locale)
               (err != 0 ? std::string(" (") + strerror(err) + ")" : "");
     else if (status == ZO_ENOMEM)
         why = "out of memory";
+    else if (status == ZO_ECHARSET)
+        why = "a .mo file whose charset cannot be converted to UTF-8";
     else if (status == ZO_EARG)
         why = "a required text is missing";
     else

@@ -74,10 +74,10 @@ int32_t on_skip(void *ctx, uint32_t, int why)
 }
 
 /* Read text into *r: "" or why the file cannot be read. */
-std::string read_mo(const char *path, std::string_view text, MoRead *r)
+std::string read_mo(const char *path, std::string_view text, MoRead *r, unsigned flags = ZO_MO_PO_FORM)
 {
     ZoMoSink sink = {r, on_info, on_entry, on_skip};
-    int32_t rc = zo_mo_read(text.data(), text.size(), ZO_MO_PO_FORM, &sink);
+    int32_t rc = zo_mo_read(text.data(), text.size(), flags, &sink);
     if (rc == ZO_ECHARSET)
         return "a .mo file whose charset cannot be converted to UTF-8";
     if (rc == ZO_ENOMEM)
@@ -154,11 +154,16 @@ bool read_messages(const char *path, std::string_view text, std::vector<po::Mess
     return is_mo(text) ? read_mo_messages(path, text, messages, err) : po::read(text, messages, err);
 }
 
+int32_t mo_load_status(std::string_view text)
+{
+    return zo_mo_read(text.data(), text.size(), 0, nullptr);
+}
+
 bool read_mo_entries(const char *path, std::string_view text, std::vector<CatEntry> *out,
-                     CatInfo *info)
+                     CatInfo *info, bool expanded)
 {
     MoRead r;
-    std::string why = read_mo(path, text, &r);
+    std::string why = read_mo(path, text, &r, expanded ? 0 : ZO_MO_PO_FORM);
     if (!why.empty()) {
         print_diag(stderr, use_color(Color::Auto, fileno(stderr)), path, 0, "error", why);
         return false;
@@ -182,7 +187,7 @@ bool read_mo_entries(const char *path, std::string_view text, std::vector<CatEnt
         c.plural = std::move(e.plural);
         c.forms = forms_of(e.value);
         c.value = c.forms[0];
-        c.expands = e.sysdep;
+        c.expands = e.sysdep && !expanded; /* its macros still to expand */
         out->push_back(std::move(c));
     }
     return true;

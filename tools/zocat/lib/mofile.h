@@ -10,6 +10,8 @@
 #ifndef ZOCAT_MOFILE_H
 #define ZOCAT_MOFILE_H
 
+#include <stdint.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +48,16 @@ bool read_messages(const char *path, std::string_view text, std::vector<po::Mess
 ** saying why on stderr, when the file cannot be read as a .mo file.
 */
 bool read_mo_entries(const char *path, std::string_view text, std::vector<CatEntry> *out,
-                     CatInfo *info);
+                     CatInfo *info, bool expanded = false);
+
+/*
+** What the library's loader makes of the .mo file text: 0 when it loads,
+** else the status zo_setlocale returns for it (ZO_EOPEN for a damaged
+** file, ZO_ECHARSET, ZO_ENOMEM).  expanded above: the system-dependent
+** strings expanded for this platform, as the loader has them, instead of
+** their PO spelling.
+*/
+int32_t mo_load_status(std::string_view text);
 
 } // namespace zocat
 

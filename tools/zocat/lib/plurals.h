@@ -19,6 +19,9 @@ struct Rule {
     std::vector<bool> often;  /* per form: picked for five counts or more of 0..1000 */
     unsigned long index(unsigned long n) const;
     std::vector<unsigned char> program; /* the compiled rule */
+    unsigned long largest = 0; /* the largest index the expression gives for 0..1000 */
+    bool divides_by_zero = false; /* for one of those counts */
+    unsigned long zero_at = 0;    /* the first such count */
 };
 
 /*
@@ -28,6 +31,16 @@ struct Rule {
 ** printf arguments out, as msgfmt -c has it.
 */
 Rule compile_rule(std::string_view text);
+
+/*
+** The plural checks of msgfmt -c, each "" when it passes, else the error:
+** the rule's range (the expression, evaluated for the counts 0 to 1000,
+** gives an index of nplurals or more, or divides by zero), and one entry's number of forms
+** under the rule (as many as it declares; a catalogue without a rule has
+** the n != 1 rule, a PO file without Plural-Forms is refused by import).
+*/
+std::string range_error(const Rule &r);
+std::string forms_error(const Rule &r, size_t forms);
 
 } // namespace zocat
 

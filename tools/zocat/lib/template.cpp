@@ -2,6 +2,8 @@
 // The keys of a template, from a PO template or a catalogue (see template.h).
 #include "template.h"
 
+#include "cformat.h"
+
 #include <errno.h>
 #include <string.h>
 
@@ -36,9 +38,10 @@ bool read_po(const char *path, const std::string &text, std::vector<SourceText> 
                               m.fault.c_str()));
             continue;
         }
-        FormatUse use = m.has_flag("c-format")      ? FormatUse::yes
-                        : m.has_flag("no-c-format") ? FormatUse::no
-                                                    : FormatUse::unknown;
+        CFormat flag = c_format_flag(m.flags); /* the later of contradictory flags counts */
+        FormatUse use = flag == CFormat::yes || flag == CFormat::possible ? FormatUse::yes
+                        : flag == CFormat::no                            ? FormatUse::no
+                                                                         : FormatUse::unknown;
         bool fuzzy = m.fuzzy() && !m.msgstr.empty() && !m.msgstr[0].empty();
         SourceText k{m.has_msgctxt ? m.msgctxt + '\x04' + m.msgid : m.msgid, m.msgid, m.line, use,
                      fuzzy, m.has_plural, m.msgid_plural};
