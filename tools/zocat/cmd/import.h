@@ -54,8 +54,8 @@ struct Imported {
 ** An entry marked c-format whose texts hold <inttypes.h> macros
 ** ("%<PRIu64>") is carried as it is into a declared catalogue whose
 ** second line is #zolocale inttypes, so that the loader expands them for
-** its platform; its translation must name the macros its key names
-** (a plural form may leave some out, as it may leave arguments out).  A
+** its platform; its translation is judged as the C libraries of 32- and
+** 64-bit targets spell the macros (cformat.h's can_misread_anywhere).  A
 ** macro <inttypes.h> does not define is an error, and so is an entry
 ** that keeps such text literally (no c-format) in a catalogue that
 ** expands it.
