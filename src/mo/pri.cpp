@@ -114,7 +114,7 @@ extern "C" size_t zo_pri_expand(char *s, size_t len)
         size_t elen;
         const char *e = known ? zo_pri_expansion(s + at + 1, n - 2, &elen) : nullptr;
         if (e == nullptr) {
-            at += n;
+            at++; /* "<P%<PRIu64>": a directive may stand inside the brackets */
             continue;
         }
         memcpy(s + at, e, elen);

@@ -50,7 +50,9 @@ ZO_PRIVATE size_t zo_pri_expand(char *s, size_t len);
 ** The first "<name>" that stands in a directive as zo_pri_expand finds
 ** them, from byte *at on, of the len bytes at s: its offset in *at (the
 ** '<') and its length with the brackets in *n; *known tells whether rule
-** 1 knows the name.  0 when there is none.  Never reads past len.
+** 1 knows the name.  0 when there is none.  Never reads past len.  The
+** next search starts after a known one, and one byte on after an unknown
+** one, whose brackets may hold a directive ("%-8<P%<PRIu64>").
 */
 ZO_PRIVATE int zo_pri_find(const char *s, size_t len, size_t *at, size_t *n, int *known);
 

@@ -504,7 +504,8 @@ const char kMacroEntries[] =
     "%<PRIuLEAST32> %<PRIoFAST16> %<PRIXFAST64> %<PRIi8>=%<PRIi8>!\n"
     "%%<PRIu64> %<PRIu128> <PRIu64> %<PRIu64=same\n"
     "Disk\\x04%<PRIu64> file\\|%<PRIu64> files=%<PRIu64> plik\\|%<PRIu64> pliki\n"
-    "short=%<PRIu8>\n";
+    "short=%<PRIu8>\n"
+    "nested=%-8<P%<PRIu64>\n"; // a directive inside brackets that name no macro
 
 TEST_P(DeclaredInttypes, ExpandedForThePlatform)
 {
@@ -522,6 +523,7 @@ TEST_P(DeclaredInttypes, ExpandedForThePlatform)
     EXPECT_EQ(std::string(zo_npgetsymbol("Disk", (u64 + " file").c_str(), "x", 2)), u64 + " pliki");
     EXPECT_EQ(std::string(zo_npgetsymbol("Disk", (u64 + " file").c_str(), "x", 1)), u64 + " plik");
     EXPECT_EQ(std::string(zo_getsymbol("short")), "%" PRIu8);
+    EXPECT_EQ(std::string(zo_getsymbol("nested")), "%-8<P" + u64);
     const char *po = "%<PRIu64> bytes free\n";
     EXPECT_EQ(zo_getsymbol(po), po); // only the expanded key is there
     if (GetParam()) {

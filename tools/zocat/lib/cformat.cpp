@@ -43,7 +43,7 @@ bool has_pri_macro(std::string_view text)
     while (zo_pri_find(text.data(), text.size(), &at, &n, &known)) {
         if (text.substr(at, 4) == "<PRI")
             return true;
-        at += n;
+        at += known ? n : 1;
     }
     return false;
 }
@@ -68,7 +68,7 @@ bool pri_macros(std::string_view text, std::vector<std::string> *names, std::str
     int known;
     while (zo_pri_find(text.data(), text.size(), &at, &n, &known)) {
         std::string name(text.substr(at + 1, n - 2));
-        at += n;
+        at += known ? n : 1; /* an unknown one's brackets may hold a directive */
         if (name.compare(0, 3, "PRI") != 0)
             continue; /* "%<b>": no macro's spelling, a malformed directive */
         if (!known) {
@@ -145,7 +145,7 @@ std::string expand_pri_with(std::string_view text, const char *const *table)
             out += name[3];
             from = at + n;
         }
-        at += n;
+        at += known ? n : 1;
     }
     out.append(text.substr(from));
     return out;

@@ -73,7 +73,8 @@ bool has_pri_macro(std::string_view text);
 /*
 ** The first "<name>" standing in a printf directive of text from *at on,
 ** as the loader finds them (src/mo/pri.h): its offset in *at, its length
-** with the brackets in *n, and whether <inttypes.h> has that macro.
+** with the brackets in *n, and whether <inttypes.h> has that macro.  Go
+** on from *at + *n after a known one, from *at + 1 after another.
 */
 bool find_pri(std::string_view text, size_t *at, size_t *n, bool *known);
 

@@ -82,7 +82,7 @@ Cut cut(const std::string &s)
     bool known;
     while (find_pri(s, &at, &n, &known)) {
         if (!known) {
-            at += n;
+            at++; /* its brackets may hold a directive */
             continue;
         }
         c.stat.push_back(s.substr(from, at - from));
