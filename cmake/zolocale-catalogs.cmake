@@ -5,7 +5,7 @@
 #
 # zolocale_add_catalogs(TARGET DOMAIN PO_FILES...
 #                       [TEMPLATE file] [DESTINATION dir] [COMPONENT name]
-#                       [NO_INSTALL])
+#                       [NO_INSTALL] [MO])
 #   Each PO file, named LOCALE.po (de_DE.po, sr@latin.po), becomes the
 #   catalogue DOMAIN.LOCALE in CMAKE_CURRENT_BINARY_DIR/catalogs, made by
 #   `zocat import` at build time; an import that exits with any status but
@@ -22,6 +22,12 @@
 #   CMAKE_INSTALL_LOCALEDIR, else share/locale: the library's default
 #   directory, /usr/share/locale/, under the prefix /usr), in the install
 #   component COMPONENT if given; NO_INSTALL installs nothing.
+#   MO also compiles each PO file to gettext's LOCALE/LC_MESSAGES/DOMAIN.mo
+#   in CMAKE_CURRENT_BINARY_DIR/catalogs, installed under DESTINATION in
+#   that layout too, so that the project's catalogues serve zolocale and
+#   gettext alike: with `msgfmt -c` when ZOLOCALE_MSGFMT names one (found
+#   on the PATH by default), else (not found, or ZOLOCALE_MSGFMT set to
+#   OFF) with `zocat export --mo` of the catalogue.  A compiler that exits with any status but 0 fails the build.
 #
 # zolocale_zocat_command(CMD_VAR DEPENDS_VAR)
 #   Sets CMD_VAR to the command that runs zocat on the build machine, for
@@ -88,7 +94,7 @@ function(zolocale_zocat_command cmd_var dep_var)
 endfunction()
 
 function(zolocale_add_catalogs target domain)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "NO_INSTALL" "TEMPLATE;DESTINATION;COMPONENT" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "NO_INSTALL;MO" "TEMPLATE;DESTINATION;COMPONENT" "")
   set(po_files ${arg_UNPARSED_ARGUMENTS})
   if(NOT po_files)
     message(FATAL_ERROR "zolocale_add_catalogs(${target} ${domain}): no PO files")
@@ -110,9 +116,17 @@ function(zolocale_add_catalogs target domain)
             "ZOLOCALE_HOST_ZOCAT to a zocat built for the build machine")
   endif()
 
+  if(arg_MO)
+    # Asked once: a cache entry, which a path or OFF (no msgfmt) set
+    # beforehand overrides.
+    find_program(ZOLOCALE_MSGFMT msgfmt DOC "msgfmt, for the .mo files of zolocale_add_catalogs(MO)")
+  endif()
+
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/catalogs)
   file(MAKE_DIRECTORY ${dir})
   set(outs "")
+  set(mos "")
+  set(mo_locales "")
   foreach(po IN LISTS po_files)
     get_filename_component(name ${po} NAME)
     if(NOT name MATCHES "^([^/]+)\\.po$")
@@ -129,13 +143,32 @@ function(zolocale_add_catalogs target domain)
         DEPENDS ${po_path} ${zocat_dep}
         COMMENT "zocat import: ${domain}.${CMAKE_MATCH_1}" VERBATIM)
     list(APPEND outs ${out})
+    if(arg_MO)
+      set(locale ${CMAKE_MATCH_1})
+      set(mo ${dir}/${locale}/LC_MESSAGES/${domain}.mo)
+      file(MAKE_DIRECTORY ${dir}/${locale}/LC_MESSAGES)
+      if(ZOLOCALE_MSGFMT)
+        add_custom_command(OUTPUT ${mo}
+            COMMAND ${ZOLOCALE_MSGFMT} -c -o ${mo} ${po}
+            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+            DEPENDS ${po_path} ${out}
+            COMMENT "msgfmt -c: ${locale}/LC_MESSAGES/${domain}.mo" VERBATIM)
+      else()
+        add_custom_command(OUTPUT ${mo}
+            COMMAND ${zocat} export --mo -o ${mo} ${out}
+            DEPENDS ${out} ${zocat_dep}
+            COMMENT "zocat export --mo: ${locale}/LC_MESSAGES/${domain}.mo" VERBATIM)
+      endif()
+      list(APPEND mos ${mo})
+      list(APPEND mo_locales ${locale})
+    endif()
   endforeach()
 
   if(TARGET ${target})
-    add_custom_target(${domain}_catalogs ALL DEPENDS ${outs})
+    add_custom_target(${domain}_catalogs ALL DEPENDS ${outs} ${mos})
     add_dependencies(${target} ${domain}_catalogs)
   else()
-    add_custom_target(${target} ALL DEPENDS ${outs})
+    add_custom_target(${target} ALL DEPENDS ${outs} ${mos})
   endif()
 
   if(arg_TEMPLATE)
@@ -155,5 +188,8 @@ function(zolocale_add_catalogs target domain)
       set(component COMPONENT ${arg_COMPONENT})
     endif()
     install(FILES ${outs} DESTINATION ${dest} ${component})
+    foreach(mo locale IN ZIP_LISTS mos mo_locales)
+      install(FILES ${mo} DESTINATION ${dest}/${locale}/LC_MESSAGES ${component})
+    endforeach()
   endif()
 endfunction()

@@ -21,6 +21,7 @@
 // read by the independent reading of declared files here: whole lines,
 // escapes, plural forms, the first #plural line; every entry's key, forms
 // and rule must come out of the four lookups as that reading has them.
+#include <inttypes.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -237,6 +238,75 @@ static std::vector<std::string> forms_of(const std::string &value)
 static const unsigned long kCounts[] = {0, 1, 2, 3, 4, 5, 11, 12, 21, 22, 25, 100, 101, 102, 111,
                                         1000, 1000001, 4294967295ul, ~0ul};
 
+// The <inttypes.h> printf macros by name, as this platform spells them.
+static const std::map<std::string, std::string> &pri_names()
+{
+    static const std::map<std::string, std::string> names = [] {
+        std::map<std::string, std::string> m;
+#define ZO_PRI_SET(c)                                                                          \
+    m["PRI" #c "8"] = PRI##c##8, m["PRI" #c "16"] = PRI##c##16, m["PRI" #c "32"] = PRI##c##32, \
+    m["PRI" #c "64"] = PRI##c##64, m["PRI" #c "LEAST8"] = PRI##c##LEAST8,                      \
+    m["PRI" #c "LEAST16"] = PRI##c##LEAST16, m["PRI" #c "LEAST32"] = PRI##c##LEAST32,          \
+    m["PRI" #c "LEAST64"] = PRI##c##LEAST64, m["PRI" #c "FAST8"] = PRI##c##FAST8,              \
+    m["PRI" #c "FAST16"] = PRI##c##FAST16, m["PRI" #c "FAST32"] = PRI##c##FAST32,              \
+    m["PRI" #c "FAST64"] = PRI##c##FAST64, m["PRI" #c "MAX"] = PRI##c##MAX,                    \
+    m["PRI" #c "PTR"] = PRI##c##PTR
+        ZO_PRI_SET(d); ZO_PRI_SET(i); ZO_PRI_SET(o); ZO_PRI_SET(u); ZO_PRI_SET(x); ZO_PRI_SET(X);
+#undef ZO_PRI_SET
+        return m;
+    }();
+    return names;
+}
+
+// A text of a file with the #zolocale inttypes line: each "<name>" of a
+// known macro where a directive's conversion stands (after '%', an
+// argument number, flags, width and precision) becomes its expansion.
+static std::string expand_macros(const std::string &t)
+{
+    std::string out;
+    size_t i = 0;
+    auto digits = [&](size_t k) {
+        while (k < t.size() && t[k] >= '0' && t[k] <= '9')
+            k++;
+        return k;
+    };
+    auto count = [&](size_t k) { // digits, or '*' with an optional "N$"
+        if (k < t.size() && t[k] == '*') {
+            size_t d = digits(k + 1);
+            return d > k + 1 && d < t.size() && t[d] == '$' ? d + 1 : k + 1;
+        }
+        return digits(k);
+    };
+    while (i < t.size()) {
+        if (t[i] != '%') {
+            out += t[i++];
+            continue;
+        }
+        if (i + 1 < t.size() && t[i + 1] == '%') {
+            out += "%%";
+            i += 2;
+            continue;
+        }
+        size_t k = digits(i + 1);
+        k = k > i + 1 && k < t.size() && t[k] == '$' ? k + 1 : i + 1;
+        while (k < t.size() && std::string("-+ #0'I").find(t[k]) != std::string::npos)
+            k++;
+        k = count(k);
+        if (k < t.size() && t[k] == '.')
+            k = count(k + 1);
+        size_t close = k < t.size() && t[k] == '<' ? t.find('>', k) : std::string::npos;
+        auto it = close == std::string::npos ? pri_names().end()
+                                             : pri_names().find(t.substr(k + 1, close - k - 1));
+        if (it == pri_names().end()) {
+            out += t[i++];
+            continue;
+        }
+        out += t.substr(i, k - i) + it->second;
+        i = close + 1;
+    }
+    return out;
+}
+
 // A declared file against its independent reading.
 static void check_declared(const std::string &file)
 {
@@ -245,6 +315,12 @@ static void check_declared(const std::string &file)
     bool have_rule = false;
     std::string rule;
     std::vector<std::string> lines = declared_lines(file);
+    // the second line, whole (no NUL cut short) and nothing else, expands the macros
+    size_t second = file.find('\n') + 1, lf = file.find('\n', second);
+    std::string head = lf == std::string::npos ? "" : file.substr(second, lf - second);
+    if (!head.empty() && head.back() == '\r')
+        head.pop_back();
+    bool inttypes = head == "#zolocale inttypes";
     for (size_t i = 1; i < lines.size(); i++) {
         const std::string &line = lines[i];
         std::string key, value;
@@ -252,6 +328,10 @@ static void check_declared(const std::string &file)
             have_rule = true;
             rule = line.substr(8);
         } else if (entry_of(line, key, value, true)) {
+            if (inttypes) {
+                key = expand_macros(key);
+                value = expand_macros(value);
+            }
             expect[key] = value;
             expect_count++;
         }
@@ -341,6 +421,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 file += char(data[i]);
             }
     }
+    // A file that begins with the .mo magic number is a .mo file (fuzz_mo's)
+    if (file.compare(0, 4, "\xde\x12\x04\x95") == 0 || file.compare(0, 4, "\x95\x04\x12\xde") == 0)
+        return 0;
     fuzz_write_catalogue(file);
 
     FUZZ_CHECK(zo_setlocale("fz", "xx") == 0);

@@ -25,6 +25,7 @@
 #include "check.h"
 #include "hash/hash_internal.h"
 #include "heap/heap_fit.h"
+#include "mo/pri.h"
 #include "mo/mo.h"
 #include "zolocale/hash.h"
 #include "zolocale/locale.h"
@@ -123,11 +124,15 @@ static void link_texts(SymTab *tabp, MsgEntry *e, char *key, size_t keysize, cha
 
 /*
 ** Carve the entry of a declared line and link it, its key and value
-** decoded straight into the piece.  An entry too large for any arena
-** block is left out like a malformed line (zocat's import and check
-** report it), so that it costs the catalogue none of its other entries.
+** decoded straight into the piece; with inttypes (the file's ZO_INTTYPES
+** line), their <inttypes.h> macros then expanded where they lie, which
+** only shortens them (the value moved up to stay right after the key's
+** NUL; the piece's spare bytes stay as the padding).  An entry too large
+** for any arena block is left out like a malformed line (zocat's import
+** and check report it), so that it costs the catalogue none of its other
+** entries.
 */
-static int32_t add_declared(SymTab *tabp, const ZoDeclLine *dl)
+static int32_t add_declared(SymTab *tabp, const ZoDeclLine *dl, bool inttypes)
 {
     bool plural = dl->forms > 1, too_large;
     char *key, *value;
@@ -143,7 +148,19 @@ static int32_t add_declared(SymTab *tabp, const ZoDeclLine *dl)
         memcpy(value, dl->value, dl->valuelen);
     else
         zo_decode_span(value, dl->value, dl->valuelen);
-    link_texts(tabp, e, key, dl->keysize, value, dl->valuesize, plural);
+    size_t keysize = dl->keysize, valuesize = dl->valuesize;
+    if (inttypes) {
+        keysize = zo_pri_expand(key, keysize);
+        valuesize = zo_pri_expand(value, valuesize);
+        if (keysize != dl->keysize) {
+            memmove(key + keysize + 1, value, valuesize);
+            value = key + keysize + 1;
+        }
+        /* the bytes given up become padding, zero as the rest of it */
+        char *end = key + dl->keysize + 1 + dl->valuesize;
+        memset(value + valuesize, 0, size_t(end - (value + valuesize)));
+    }
+    link_texts(tabp, e, key, keysize, value, valuesize, plural);
     return 0;
 }
 
@@ -160,7 +177,7 @@ static uint32_t least_piece(void)
 */
 static int32_t read_declared(ZoReader *r, SymTab *tabp, ZoPlural *rule)
 {
-    bool have_rule = false;
+    bool have_rule = false, second = true, inttypes = false;
     int32_t status = 0;
     char *line;
     long len;
@@ -168,17 +185,21 @@ static int32_t read_declared(ZoReader *r, SymTab *tabp, ZoPlural *rule)
     while ((len = zo_read_line(r, &line, &text)) > 0) {
         size_t n = static_cast<size_t>(len);
         ZoDeclLine dl;
+        bool first_after = second;
+        second = false;
         if (line[0] == '#') {
             const char *text_of_rule;
             size_t rulelen;
-            if (!have_rule &&
-                zo_head_line(line, n, &text_of_rule, &rulelen) == ZO_HEAD_PLURAL) {
+            ZoHeadKind head = zo_head_line(line, n, &text_of_rule, &rulelen);
+            if (first_after && head == ZO_HEAD_INTTYPES)
+                inttypes = true;
+            if (!have_rule && head == ZO_HEAD_PLURAL) {
                 have_rule = true; /* the first counts; a malformed one leaves n != 1 */
                 if (zo_plural_compile(rule, text_of_rule, rulelen, nullptr) != ZO_PLURAL_OK)
                     rule->length = 0;
             }
         } else if (zo_parse_declared_text(line, text, &dl, nullptr) == ZO_LINE_ENTRY) {
-            if ((status = add_declared(tabp, &dl)) != 0)
+            if ((status = add_declared(tabp, &dl, inttypes)) != 0)
                 break;
         }
     }

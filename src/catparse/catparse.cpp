@@ -114,8 +114,10 @@ static const char *closing_quote(const char *s, const char *end, char q)
 extern "C" enum ZoHeadKind zo_head_line(const char *line, size_t len, const char **rule,
                                         size_t *rulelen)
 {
-    static const size_t decl = sizeof ZO_DECLARATION - 1, prefix = sizeof ZO_PLURAL_PREFIX - 1;
-    /* The declaration is exactly its bytes and the line end: no NUL cuts it short. */
+    static const size_t decl = sizeof ZO_DECLARATION - 1, prefix = sizeof ZO_PLURAL_PREFIX - 1,
+                        inttypes = sizeof ZO_INTTYPES - 1;
+    /* The declaration and ZO_INTTYPES are exactly their bytes and the line
+       end: no NUL cuts them short. */
     size_t whole = len;
     if (whole > 0 && line[whole - 1] == '\n') {
         whole--;
@@ -124,6 +126,8 @@ extern "C" enum ZoHeadKind zo_head_line(const char *line, size_t len, const char
     }
     if (whole == decl && memcmp(line, ZO_DECLARATION, decl) == 0)
         return ZO_HEAD_DECLARATION;
+    if (whole == inttypes && memcmp(line, ZO_INTTYPES, inttypes) == 0)
+        return ZO_HEAD_INTTYPES;
     len = zo_declared_text(line, len);
     if (len >= prefix && memcmp(line, ZO_PLURAL_PREFIX, prefix) == 0) {
         if (rule != nullptr) {

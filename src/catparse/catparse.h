@@ -114,20 +114,30 @@ ZO_PRIVATE enum ZoLineKind zo_parse_line(const char *line, ZoLine *out);
 **  - A line with a malformed escape is skipped, as any malformed line.
 **  - The first line "#plural " followed by a Plural-Forms value gives the
 **    catalogue's plural rule; later ones are comments.
+**  - A second line ZO_INTTYPES says that the entries hold the macros of
+**    <inttypes.h> as the PO tools spell them, in printf directives
+**    ("%<PRIu64> bytes", "%08<PRIx32>"): the loader expands them in keys
+**    and values, once decoded, for the platform it was built for
+**    (mo/pri.h), so that one file serves 32- and 64-bit targets
+**    alike.  Anywhere else, and in a file without that line, such a text
+**    is read as it stands.
 */
 #define ZO_DECLARATION "#zolocale escapes"
+#define ZO_INTTYPES "#zolocale inttypes"
 #define ZO_PLURAL_PREFIX "#plural "
 
 /* What zo_head_line found. */
 enum ZoHeadKind {
     ZO_HEAD_OTHER,       /* any other line */
     ZO_HEAD_DECLARATION, /* the declaration: a file's first line makes it declared */
-    ZO_HEAD_PLURAL       /* a "#plural " line: its rule text is given */
+    ZO_HEAD_PLURAL,      /* a "#plural " line: its rule text is given */
+    ZO_HEAD_INTTYPES     /* ZO_INTTYPES: as a declared file's second line, its
+                            entries' <inttypes.h> macros are expanded */
 };
 
 /*
 ** Whether the line of len bytes at line (its LF, and a CR before that,
-** may be included) is the declaration or a plural line.  For
+** may be included) is the declaration, ZO_INTTYPES or a plural line.  For
 ** ZO_HEAD_PLURAL, *rule and *rulelen (when rule is not null) get the text
 ** after ZO_PLURAL_PREFIX up to the line end, CR LF excluded.
 */

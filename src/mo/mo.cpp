@@ -21,11 +21,11 @@
 ** the last of them is the string's NUL.
 */
 #include <iconv.h>
-#include <inttypes.h>
 #include <errno.h>
 #include <string.h>
 #include <strings.h>
 
+#include "mo/pri.h"
 #include "mo/mo.h"
 #include "zolocale/heap.h"
 
@@ -61,27 +61,6 @@ bool table_fits(const File *f, size_t off, size_t count, size_t width)
 }
 
 /*
-** The expansions of the <inttypes.h> printf macros the C library's
-** gettext knows, taken from this platform's own <inttypes.h>: for each
-** conversion (d i o u x X), the widths 8 16 32 64, LEAST and FAST of
-** each, MAX and PTR.  Character arrays, not pointers: the table needs no
-** relocation when the library is loaded.
-*/
-const char conversions[] = "diouxX";
-const char widths[14][8] = {"8",      "16",     "32",     "64",     "LEAST8",
-                            "LEAST16", "LEAST32", "LEAST64", "FAST8",  "FAST16",
-                            "FAST32", "FAST64", "MAX",    "PTR"};
-#define ZO_PRI_ROW(c)                                                                     \
-    {                                                                                     \
-        PRI##c##8, PRI##c##16, PRI##c##32, PRI##c##64, PRI##c##LEAST8, PRI##c##LEAST16,   \
-            PRI##c##LEAST32, PRI##c##LEAST64, PRI##c##FAST8, PRI##c##FAST16,              \
-            PRI##c##FAST32, PRI##c##FAST64, PRI##c##MAX, PRI##c##PTR                      \
-    }
-const char expansions[6][14][8] = {ZO_PRI_ROW(d), ZO_PRI_ROW(i), ZO_PRI_ROW(o),
-                                   ZO_PRI_ROW(u), ZO_PRI_ROW(x), ZO_PRI_ROW(X)};
-#undef ZO_PRI_ROW
-
-/*
 ** The 'I' flag of a numeric directive (the locale's own digits) is the C
 ** library's own; elsewhere the segment expands to nothing, the flag is
 ** dropped and the directive keeps working.
@@ -106,25 +85,14 @@ const char *segment_text(const char *name, size_t n, unsigned flags, char *po, s
         *len = strlen(flag_I);
         return flag_I;
     }
-    if (n < 5 || memcmp(name, "PRI", 3) != 0)
-        return nullptr;
-    const char *c = static_cast<const char *>(memchr(conversions, name[3], 6));
-    if (c == nullptr)
-        return nullptr;
-    for (size_t w = 0; w < 14; w++) {
-        if (strlen(widths[w]) != n - 4 || memcmp(widths[w], name + 4, n - 4) != 0)
-            continue;
-        if ((flags & ZO_MO_PO_FORM) == 0) {
-            *len = strlen(expansions[c - conversions][w]);
-            return expansions[c - conversions][w];
-        }
-        po[0] = '<';
-        memcpy(po + 1, name, n);
-        po[n + 1] = '>';
-        *len = n + 2;
-        return po;
-    }
-    return nullptr;
+    const char *e = zo_pri_expansion(name, n, len);
+    if (e == nullptr || (flags & ZO_MO_PO_FORM) == 0)
+        return e;
+    po[0] = '<';
+    memcpy(po + 1, name, n);
+    po[n + 1] = '>';
+    *len = n + 2;
+    return po;
 }
 
 /* What the first pass learns, for the second. */

@@ -4,6 +4,7 @@
 // loaded through the library and read back with the four lookups, on a
 // small catalogue (its chains answer) and on the same entries among enough
 // others for an index.
+#include <inttypes.h>
 #include <string.h>
 
 #include <string>
@@ -167,6 +168,10 @@ TEST(DeclaredReader, HeadLines)
         {"#plural\n", ZO_HEAD_OTHER, ""},
         {"#plurals x\n", ZO_HEAD_OTHER, ""},
         {"k=v\n", ZO_HEAD_OTHER, ""},
+        {"#zolocale inttypes", ZO_HEAD_INTTYPES, ""},
+        {"#zolocale inttypes\r\n", ZO_HEAD_INTTYPES, ""},
+        {"#zolocale inttypes \n", ZO_HEAD_OTHER, ""},
+        {bytes("#zolocale inttypes\0\n"), ZO_HEAD_OTHER, ""},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE("line: " + r.line);
@@ -467,5 +472,91 @@ TEST(DeclaredThreads, ConcurrentLookups)
             EXPECT_EQ(w, 0) << (indexed ? "indexed" : "chains");
     }
 }
+
+
+// ------------------------------------------------- <inttypes.h> macros
+
+// A declared file whose second line is #zolocale inttypes has its entries'
+// %<PRI...> macros expanded as this platform's <inttypes.h> spells them,
+// in keys and values alike; a file without that line (or with it anywhere
+// else) keeps them as text.  The expected texts come from <inttypes.h>
+// itself, so that the test holds on 32- and 64-bit targets alike.
+class DeclaredInttypes : public ::testing::TestWithParam<bool> {
+protected:
+    CatalogDir dir;
+
+    // The file: its head, then the entries, among many others when indexed.
+    void load(const std::string &head, const std::string &entries)
+    {
+        std::string text = head + entries;
+        if (GetParam())
+            for (int i = 0; i < 3000; i++)
+                text += "filler " + std::to_string(i) + "=f\n";
+        dir.write("app", "pl", text);
+        ASSERT_EQ(zo_setlocale("app", "pl"), 0);
+    }
+};
+
+const char kMacroEntries[] =
+    "%<PRIu64> bytes free\\n=%<PRIu64> bajt\\xf3w wolnych\\n\n"
+    "at %#010<PRIx64>=pod %#010<PRIx64>\n"
+    "%1$-8<PRIdMAX> %2$.*3$<PRIxPTR>=%2$.*3$<PRIxPTR> %1$-8<PRIdMAX>\n"
+    "%<PRIuLEAST32> %<PRIoFAST16> %<PRIXFAST64> %<PRIi8>=%<PRIi8>!\n"
+    "%%<PRIu64> %<PRIu128> <PRIu64> %<PRIu64=same\n"
+    "Disk\\x04%<PRIu64> file\\|%<PRIu64> files=%<PRIu64> plik\\|%<PRIu64> pliki\n"
+    "short=%<PRIu8>\n"
+    "nested=%-8<P%<PRIu64>\n"; // a directive inside brackets that name no macro
+
+TEST_P(DeclaredInttypes, ExpandedForThePlatform)
+{
+    load("#zolocale escapes\n#zolocale inttypes\n", kMacroEntries);
+    const std::string u64 = "%" PRIu64, x64 = "%#010" PRIx64;
+    EXPECT_EQ(std::string(zo_getsymbol((u64 + " bytes free\n").c_str())),
+              u64 + " bajt\xf3w wolnych\n");
+    EXPECT_EQ(std::string(zo_getsymbol(("at " + x64).c_str())), "pod " + x64);
+    std::string k = "%1$-8" PRIdMAX " %2$.*3$" PRIxPTR, v = "%2$.*3$" PRIxPTR " %1$-8" PRIdMAX;
+    EXPECT_EQ(std::string(zo_getsymbol(k.c_str())), v);
+    k = "%" PRIuLEAST32 " %" PRIoFAST16 " %" PRIXFAST64 " %" PRIi8;
+    EXPECT_EQ(std::string(zo_getsymbol(k.c_str())), "%" PRIi8 "!");
+    // a percent sign, a name <inttypes.h> lacks, no directive, no closing bracket: text
+    EXPECT_STREQ(zo_getsymbol("%%<PRIu64> %<PRIu128> <PRIu64> %<PRIu64"), "same");
+    EXPECT_EQ(std::string(zo_npgetsymbol("Disk", (u64 + " file").c_str(), "x", 2)), u64 + " pliki");
+    EXPECT_EQ(std::string(zo_npgetsymbol("Disk", (u64 + " file").c_str(), "x", 1)), u64 + " plik");
+    EXPECT_EQ(std::string(zo_getsymbol("short")), "%" PRIu8);
+    EXPECT_EQ(std::string(zo_getsymbol("nested")), "%-8<P" + u64);
+    const char *po = "%<PRIu64> bytes free\n";
+    EXPECT_EQ(zo_getsymbol(po), po); // only the expanded key is there
+    if (GetParam()) {
+        EXPECT_STREQ(zo_getsymbol("filler 2999"), "f");
+    }
+}
+
+TEST_P(DeclaredInttypes, TextWithoutTheLine)
+{
+    struct Row {
+        const char *head;
+        bool declared;
+    } rows[] = {{"#zolocale escapes\n", true},
+                {"#zolocale escapes\n# c\n#zolocale inttypes\n", true}, // not the second line
+                {"#zolocale inttypes\n#zolocale escapes\n", false}};    // not declared
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.head);
+        load(r.head, kMacroEntries);
+        if (r.declared)
+            EXPECT_STREQ(zo_getsymbol("%<PRIu64> bytes free\n"), "%<PRIu64> bajt\xf3w wolnych\n");
+        else
+            EXPECT_STREQ(zo_getsymbol("%<PRIu64> bytes free\\n"), "%<PRIu64> bajt\\xf3w wolnych\\n");
+        EXPECT_STREQ(zo_getsymbol("short"), "%<PRIu8>");
+    }
+    // plain files are never expanded
+    dir.write("app", "pl", "#zolocale inttypes\n%<PRIu64> B=%<PRIu64> b\n");
+    ASSERT_EQ(zo_setlocale("app", "pl"), 0);
+    EXPECT_STREQ(zo_getsymbol("%<PRIu64> B"), "%<PRIu64> b");
+}
+
+INSTANTIATE_TEST_SUITE_P(ChainsAndIndex, DeclaredInttypes, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &i) {
+                             return std::string(i.param ? "Indexed" : "Chains");
+                         });
 
 } // namespace

@@ -159,6 +159,38 @@ if [ -n "$zocat" ]; then
   cmp "$catdir/app.de_DE" "$work/app/share/consumer/locale/app.de_DE" ||
     fail "the catalogue is not installed into share/consumer/locale"
   echo "consumer: ok: zolocale_add_catalogs made, tested and installed app.de_DE"
+  # MO: gettext's de_DE/LC_MESSAGES/app.mo beside it, made by msgfmt -c
+  # where that is found, then (ZOLOCALE_MSGFMT set to OFF) by zocat export
+  # --mo; the library reads it in gettext's layout, and so does gettext.
+  check_mo() { # how
+    local mo=share/consumer/locale/de_DE/LC_MESSAGES/app.mo out
+    rm -rf "$work/app" # installed afresh: the two files may have one size and one mtime
+    cmake --install "$work/cm" --prefix "$work/app" >"$work/app-install.log"
+    cmp "$catdir/de_DE/LC_MESSAGES/app.mo" "$work/app/$mo" || fail "$1: app.mo is not installed as $mo"
+    rm -rf "$work/mo" && mkdir -p "$work/mo" && cp -a "$work/app/share/consumer/locale/de_DE" "$work/mo/"
+    out=$("${emulator[@]}" "$work/cm/consumer_c" "$work/mo") || fail "$1: consumer_c exited with status $?"
+    [ "$out" = "$want_c" ] || fail "$1: consumer_c printed '$out' from app.mo, want '$want_c'"
+    if command -v gettext >/dev/null && locale -a 2>/dev/null | grep -qix 'c\.utf-\?8'; then
+      out=$(LC_ALL=C.UTF-8 LANGUAGE=de_DE TEXTDOMAINDIR="$work/mo" gettext -d app Open)
+      [ "$out" = Oeffnen ] || fail "$1: gettext reads '$out' from app.mo, want Oeffnen"
+    fi
+    if command -v msgunfmt >/dev/null; then
+      msgunfmt "$work/app/$mo" | grep -qx 'msgstr "Speichern"' || fail "$1: msgunfmt: no Speichern in app.mo"
+    fi
+    echo "consumer: ok: zolocale_add_catalogs made and installed app.mo ($1), read by zolocale and gettext"
+  }
+  msgfmt_used=$(sed -n 's/^ZOLOCALE_MSGFMT:FILEPATH=//p' "$work/cm/CMakeCache.txt")
+  case $msgfmt_used in
+    *NOTFOUND|""|OFF) check_mo "zocat export --mo" ;;
+    *)
+      check_mo "msgfmt -c"
+      cmake "$work/cm" -DZOLOCALE_MSGFMT=OFF >"$work/cm.log" ||
+        { cat "$work/cm.log"; fail "configuring without msgfmt failed"; }
+      cmake --build "$work/cm" >"$work/build.log" || { cat "$work/build.log"; fail "build without msgfmt failed"; }
+      grep -q "zocat export --mo" "$work/build.log" || fail "the build without msgfmt did not run zocat export --mo"
+      check_mo "zocat export --mo"
+      ;;
+  esac
 else
   [ "$(sed -n 's/^-- zocat: //p' "$work/cm.log")" = none ] ||
     fail "find_package gives a zolocale::zocat, but no zocat is installed"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // zocat compare and zocat pseudo, run as a program on small templates and
 // catalogues; the pseudo-translation itself from a table.
+#include <inttypes.h>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -291,8 +292,9 @@ TEST_F(ZocatWorkflow, CompareNotesEachSameValueWhenAsked)
     EXPECT_EQ(r.status, 0) << "same values are no finding";
 }
 
-// Keys that are no printf formats (strftime's, a percent sign, gettext's
-// macro strings) through every command: extract marks none c-format and
+// Keys that are no printf formats (strftime's, a percent sign) through
+// every command (gettext's macro strings are formats: the next test):
+// extract marks none c-format and
 // export writes none fuzzy, since msgfmt -c judges none of them; import
 // takes every translation that printf, given what the key reads, cannot
 // misread, and refuses the others ("%e" reads a double where the key's
@@ -306,7 +308,6 @@ TEST_F(ZocatWorkflow, KeysThatAreNoFormatsThroughEveryCommand)
         {"%b %e %Y", "%e. %b %Y", false},
         {"%Y-%m-%d %H:%M", "%d.%m.%Y %H:%M", true},
         {"%a, %d %b %Y", "%a, %d. %b %Y", true},
-        {"%<PRIuMAX> bytes", "%<PRIuMAX> Bytes", true},
         {"100%", "100 %", true},
         {"%%d is 5%", "%d ist 5 %", false},
     };
@@ -327,7 +328,7 @@ TEST_F(ZocatWorkflow, KeysThatAreNoFormatsThroughEveryCommand)
     r = zocat("compare app.pot app.de_DE");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("app.de_DE:1: warning: where the key is used as a printf format"), std::string::npos);
-    EXPECT_NE(r.out.find("app.de_DE:6: warning: where the key is used as a printf format"), std::string::npos);
+    EXPECT_NE(r.out.find("app.de_DE:5: warning: where the key is used as a printf format"), std::string::npos);
     EXPECT_NE(r.out.find("0 format errors"), std::string::npos) << r.out;
     r = zocat("import -o app.back de.po");
     EXPECT_EQ(r.status, 1);
@@ -338,8 +339,72 @@ TEST_F(ZocatWorkflow, KeysThatAreNoFormatsThroughEveryCommand)
             << r.out;
     }
     r = zocat("compare app.pot app.back");
-    EXPECT_NE(r.out.find("4 of 6 keys translated (66.6 %), 2 missing, 0 obsolete, 0 format errors"),
+    EXPECT_NE(r.out.find("3 of 5 keys translated (60.0 %), 2 missing, 0 obsolete, 0 format errors"),
               std::string::npos) << r.out;
+}
+
+// gettext's <inttypes.h> macros through every command: extract writes
+// "%" PRIuMAX as %<PRIuMAX>, c-format (as xgettext does); a declared
+// catalogue that has the loader expand them exports c-format and imports
+// back as itself, and its lookups take the program's expanded keys; in a
+// catalogue without that line the same text is text, and travels
+// no-c-format.  compare and export judge the macros by name, as msgfmt -c.
+TEST_F(ZocatWorkflow, InttypesMacrosThroughEveryCommand)
+{
+    write("s.c", "_(\"%\" PRIuMAX \" bytes\");\n_(\"%\" PRIu64 \" of %s\");\n");
+    const std::string cat = "#zolocale escapes\n#zolocale inttypes\n"
+                            "%<PRIuMAX> bytes=%<PRIuMAX> Bytes\n%<PRIu64> of %s=%<PRIu64> von %s\n";
+    write("app.de", cat);
+    Output r = zocat("extract -k _ -o app.pot s.c");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(read("app.pot").find("#, c-format\nmsgid \"%<PRIuMAX> bytes\""), std::string::npos)
+        << read("app.pot");
+    r = zocat("export -o de.po app.de");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(read("de.po").find("#, c-format\nmsgid \"%<PRIuMAX> bytes\"\nmsgstr \"%<PRIuMAX> Bytes\""),
+              std::string::npos) << read("de.po");
+    EXPECT_EQ(read("de.po").find("fuzzy"), std::string::npos) << read("de.po");
+    r = zocat("import -o app.back de.po");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read("app.back"), cat);
+    ASSERT_EQ(load("app", "back"), 0);
+    EXPECT_EQ(std::string(zo_getsymbol("%" PRIuMAX " bytes")), "%" PRIuMAX " Bytes");
+    r = zocat("list -d " + dir + " app back"); // the loaded entries, written as the file has them
+    EXPECT_EQ(r.out, cat);
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = zocat("compare app.pot app.back");
+    EXPECT_EQ(r.out, "app.back: 2 of 2 keys translated (100.0 %), 0 missing, 0 obsolete, 0 format errors\n");
+    EXPECT_EQ(r.status, 0);
+
+    // another macro (alike here, not on every target), and one left out
+    write("app.bad", "#zolocale escapes\n#zolocale inttypes\n"
+                     "%<PRIuMAX> bytes=%<PRIuPTR> Bytes\n%<PRIu64> of %s=%s\n");
+    r = zocat("compare app.pot app.bad");
+    EXPECT_NE(r.out.find("app.bad:3: error: argument 1 is \"%<PRIuMAX>\" in the key but \"%<PRIuPTR>\" here"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("app.bad:4: error: argument 1 is \"%<PRIu64>\" in the key but \"%s\" here"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("2 format errors"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 1);
+    r = zocat("export -o bad.po app.bad");
+    EXPECT_EQ(read("bad.po").find("#, c-format\nmsgid"), std::string::npos) << "both fuzzy";
+
+    // without the line: text, no-c-format, and back as text
+    write("app.pl", "%<PRIuMAX> bytes=%<PRIuMAX> bajty\n");
+    r = zocat("export -o pl.po app.pl");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(read("pl.po").find("#, no-c-format\nmsgid \"%<PRIuMAX> bytes\""), std::string::npos)
+        << read("pl.po");
+    r = zocat("import -o app.plback pl.po");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(read("app.plback"), "%<PRIuMAX> bytes=%<PRIuMAX> bajty\n");
+    if (have_program("msgfmt")) { // msgfmt -c takes what export writes, and judges the fuzzy ones as compare does
+        EXPECT_EQ(run_in(dir, "msgfmt -c -o de.mo de.po", dir + "/.err").status, 0) << read(".err");
+        EXPECT_EQ(run_in(dir, "msgfmt -c -o pl.mo pl.po", dir + "/.err").status, 0) << read(".err");
+        EXPECT_NE(run_in(dir, "msgfmt -c --use-fuzzy -o bad.mo bad.po", dir + "/.err").status, 0) << read(".err");
+    }
 }
 
 // ---- pseudo -------------------------------------------------------------
@@ -367,6 +432,9 @@ TEST(ZocatPseudoText, Table)
         {"%y is %", 0, "[%y îš %]"}, // malformed directives copied as they are
         {"\xc3\x9c" "ber 'a' = \"b\" # c", 0, "[\xc3\x9c" "ƀéŕ 'å' = \"ƀ\" # ç]"},
         {"\xc3\xa9t\xc3\xa9", 100, "[éţé ~~]"}, // characters, not bytes, are counted
+        // gettext's <inttypes.h> macros stay whole in their directives, nowhere else
+        {"%<PRIu64> of %-8<PRIxPTR> <PRId32> %%<PRIu8>", 0,
+         "[%<PRIu64> öƒ %-8<PRIxPTR> <ƤŔÎð32> %%<ƤŔÎû8>]"},
     };
     for (const auto &r : rows)
         EXPECT_EQ(zocat::pseudo_text(r.text, r.percent), r.want) << r.text << " " << r.percent;

@@ -146,6 +146,51 @@ TEST_F(ZocatExtract, SameKeysAndLinesAsXgettext)
     EXPECT_FALSE(by_id(ours.out).empty());
 }
 
+// Literals joined with <inttypes.h>'s printf macros are one key, the
+// macros spelt %<NAME> as xgettext spells them, and c-format; a name that
+// is no such macro is no literal.  --catalog declares that the loader
+// expands them, so that the program's expanded keys find themselves.
+TEST_F(ZocatExtract, InttypesMacros)
+{
+    Output r = extract("-k _ inttypes.c", fixtures);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string none = "\x01";
+    const std::vector<PoEntry> want = {
+        {"%<PRIu64> bytes free\n", {"inttypes.c:11"}, true},
+        {"%+5<PRIdMAX> at %#<PRIxPTR>", {"inttypes.c:12"}, true},
+        {"id %-8<PRIuLEAST32>|port %<PRIu16> (%s)", {"inttypes.c:13"}, true},
+        {"%<PRIu64> file", {"inttypes.c:14"}, true, none, "%<PRIu64> files", 2},
+        {"%<PRIX64> sectors, 100%%", {"inttypes.c:15"}, true, "Disk"},
+        {"%1$<PRIo32> and %2$<PRIiFAST8>", {"inttypes.c:16"}, true},
+    };
+    EXPECT_EQ(po_entries(r.out), want);
+
+    write("s.c", "zo_getsymbol(\"%\" PRIu64x \" B\");\nzo_getsymbol(PRIu64);\n"
+                 "zo_getsymbol(\"%\" PRIu64 \" kB\");\n");
+    r = extract("s.c");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "s.c:1: warning: the first argument of zo_getsymbol is not a string literal: no key taken\n"
+                     "s.c:2: warning: the first argument of zo_getsymbol is not a string literal: no key taken\n");
+    EXPECT_EQ(po_entries(r.out), (std::vector<PoEntry>{{"%<PRIu64> kB", {"s.c:3"}, true}}));
+    r = extract("--catalog s.c");
+    EXPECT_EQ(r.out, "#zolocale escapes\n#zolocale inttypes\n%<PRIu64> kB=%<PRIu64> kB\n");
+}
+
+// xgettext is the judge of the same fixture.
+TEST_F(ZocatExtract, InttypesMacrosAsXgettext)
+{
+    if (!have_program("xgettext"))
+        GTEST_SKIP() << "xgettext is not installed";
+    Output ours = extract("-k _ inttypes.c", fixtures);
+    Output theirs = run_in(fixtures,
+                           "xgettext -k --keyword=_ --keyword=zo_getsymbol --keyword=zo_ngetsymbol:1,2 "
+                           "--keyword=zo_pgetsymbol:1c,2 --from-code=UTF-8 -L C -o - inttypes.c",
+                           dir + "/.xerr");
+    ASSERT_EQ(theirs.status, 0) << theirs.err;
+    EXPECT_EQ(by_id(ours.out), by_id(theirs.out));
+    EXPECT_EQ(by_id(ours.out).size(), 6u);
+}
+
 // The keywords of plurals.cpp beyond the ones extract knows.
 const std::string plural_keywords = "-k N_:1,2 -k P_:1c,2 -k NP_:1c,2,3 -k log_text:3";
 

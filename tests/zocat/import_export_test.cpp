@@ -5,6 +5,10 @@
 // Where gettext's msgfmt is installed, it judges the exported files.
 #include <iconv.h>
 #include <libintl.h>
+#include <stdlib.h>
+#include <unistd.h>
+#include <sys/stat.h>
+#include <inttypes.h>
 #include <locale.h>
 #include <stdint.h>
 #include <string.h>
@@ -123,22 +127,38 @@ TEST_F(ZocatImport, PoConstructsToCatalogueLines)
         {"bytes not valid in the charset: the entry is an error, its line that of the byte; a comment may have them",
          header + "# caf\xe9\nmsgid \"A\"\nmsgstr \"a\"\n\nmsgid \"B\"\nmsgstr \"\"\n\"b\\351\"\n\nmsgid \"C\"\nmsgstr \"c\"\n",
          "", "A=a\nC=c\n", "t.po:11: error: entry of msgid \"B\" left out: bytes not valid in the charset UTF-8\n", 1},
-        {"gettext's %<PRI...> macros in a key marked c-format (as msgunfmt marks them)",
+        {"gettext's %<PRI...> macros in entries marked c-format (as msgunfmt marks them): carried, "
+         "the catalogue says the loader expands them; one without the mark cannot stay literal there",
          header + "#, c-format\nmsgid \"%<PRIu64> bytes\"\nmsgstr \"%<PRIu64> Bytes\"\n\nmsgid \"%<PRIu64>\"\nmsgstr \"x\"\n\n"
                   "#, c-format\nmsgid \"at %#<PRIx64>\"\nmsgstr \"bei %#<PRIx64>\"\n",
-         "", "%<PRIu64>=x\n",
-         "t.po:6: error: entry of msgid \"%<PRIu64> bytes\" left out: its key has gettext's %<PRI...> macros, "
-         "which no catalogue can spell as the program's C library does\n"
-         "t.po:13: error: entry of msgid \"at %#<PRIx64>\" left out: its key has gettext's %<PRI...> macros, "
-         "which no catalogue can spell as the program's C library does\n", 1},
-        {"gettext's macros in msgid_plural only (git's \"The bundle contains this ref:\")",
+         "", "#zolocale escapes\n#zolocale inttypes\n%<PRIu64> bytes=%<PRIu64> Bytes\nat %#<PRIx64>=bei %#<PRIx64>\n",
+         "t.po:9: error: entry of msgid \"%<PRIu64>\" left out: its texts hold %<PRI...> but it is not "
+         "marked c-format, and this catalogue expands such text in every entry\n", 1},
+        {"without an entry marked c-format that has them, %<PRI...> is text as any other",
+         header + "msgid \"%<PRIu64>\"\nmsgstr \"x\"\n", "", "%<PRIu64>=x\n", "", 0},
+        {"the macros judged as every target spells them: PRIuPTR for PRIu64 is misread on 32-bit ones; "
+         "PRIu16 for PRIu8 only msgfmt -c refuses; arguments reordered; a macro <inttypes.h> lacks",
+         header + "#, c-format\nmsgid \"%<PRIu64> of %s\"\nmsgstr \"%<PRIuPTR> von %s\"\n\n"
+                  "#, c-format\nmsgid \"%<PRId32> %<PRIx32>\"\nmsgstr \"%2$<PRIx32> %1$<PRId32>\"\n\n"
+                  "#, c-format\nmsgid \"%5<PRIu8>\"\nmsgstr \"%5<PRIu16>\"\n\n"
+                  "#, c-format\nmsgid \"%<PRIu128>\"\nmsgstr \"%<PRIu128>\"\n\n"
+                  "#, c-format\nmsgid \"%%<PRIu64> %d\"\nmsgstr \"%%<PRIu64> %d!\"\n",
+         "", "#zolocale escapes\n#zolocale inttypes\n%<PRId32> %<PRIx32>=%2$<PRIx32> %1$<PRId32>\n"
+             "%5<PRIu8>=%5<PRIu16>\n%%<PRIu64> %d=%%<PRIu64> %d!\n",
+         "t.po:7: error: entry of msgid \"%<PRIu64> of %s\" left out, unsafe as a printf format: "
+         "argument 1 is \"%llu\" in the key but \"%u\" here (its <inttypes.h> macros as 32-bit targets "
+         "spell them)\n"
+         "t.po:15: warning: msgfmt -c refuses msgid \"%5<PRIu8>\": argument 1 is \"%5<PRIu8>\" in the key "
+         "but \"%5<PRIu16>\" here; kept, since printf cannot misread it\n"
+         "t.po:18: error: entry of msgid \"%<PRIu128>\" left out: its msgid has %<PRIu128>, "
+         "which <inttypes.h> does not define\n", 1},
+        {"gettext's macros in msgid_plural only (git's \"The bundle contains this ref:\"): carried too",
          "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
          "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n\n"
          "#, c-format\nmsgid \"one ref\"\nmsgid_plural \"%<PRIuMAX> refs\"\nmsgstr[0] \"ein Verweis\"\n"
          "msgstr[1] \"%<PRIuMAX> Verweise\"\n",
-         "", "",
-         "t.po:7: error: entry of msgid \"one ref\" left out: its key has gettext's %<PRI...> macros, "
-         "which no catalogue can spell as the program's C library does\n", 1},
+         "", "#zolocale escapes\n#zolocale inttypes\n#plural nplurals=2; plural=(n != 1);\n"
+             "one ref\\|%<PRIuMAX> refs=ein Verweis\\|%<PRIuMAX> Verweise\n", "", 0},
         {"bytes not valid in the header: an error too, as msgfmt has it",
          "msgid \"\"\nmsgstr \"\"\n\"Last-Translator: Jos\xe9\\n\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
          "msgid \"A\"\nmsgstr \"a\"\n",
@@ -480,7 +500,9 @@ TEST_F(ZocatImport, EveryCommandAsksTheJudge)
         EXPECT_EQ(check.out.find(at + "error: the value of ") != std::string::npos, p.error != nullptr);
         EXPECT_EQ(compare.out.find(at + "error: ") != std::string::npos, msgfmt_refuses_pair(p));
         std::string key = std::to_string(i) + " " + p.key;
-        if (zocat::taken_for_format(key)) // export marks c-format what it takes for a format
+        // export marks c-format what it takes for a format, but for gettext's
+        // macros in a catalogue that reads them as text (no-c-format then)
+        if (zocat::taken_for_format(key) && !zocat::has_pri_macro(key))
             EXPECT_EQ(fuzzy[key], p.msgfmt) << read("x.po");
         else
             EXPECT_FALSE(fuzzy[key]);
@@ -778,6 +800,113 @@ TEST_F(ZocatExport, MsgfmtAcceptsTheFileAndTranslatesAsTheCatalogue)
 }
 
 
+// export --mo: gettext's compiled catalogue of the PO file that export
+// writes, as msgfmt -c compiles it (fuzzy and untranslated entries left
+// out, %<PRI...> macros of c-format entries as system-dependent strings,
+// revision 1 then, 0 otherwise).  Judged by what it gives: this library
+// and the C library's gettext calls read the same translations from it
+// (both expanding the macros for this platform), and msgunfmt reads it as
+// it reads msgfmt's file of the same PO file.
+TEST_F(ZocatExport, MoFileAsMsgfmtCompilesIt)
+{
+    const std::string cat =
+        "#zolocale escapes\n#zolocale inttypes\n"
+        "#plural nplurals=3; plural=n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2;\n"
+        "Zebra=Z\nApple=\\xc3\\x84pfel\n%d file\\|%d files=%d plik\\|%d pliki\\|%d plik\\xc3\\xb3w\n"
+        "Menu\\x04Open=Otw\\xc3\\xb3rz menu\nOpen=Otw\\xc3\\xb3rz\n"
+        "%<PRIu64> bytes free=%<PRIu64> bajt\\xc3\\xb3w wolnych\nat %#<PRIxPTR>=pod %#<PRIxPTR>\n"
+        "Disk\\x04%<PRIu64> dir\\|%<PRIu64> dirs=%<PRIu64> katalog\\|%<PRIu64> katalogi\\|"
+        "%<PRIu64> katalog\\xc3\\xb3w\n"
+        "Bad %s=%d\nEmpty=\n";
+    write("app.pl", cat);
+    mkdir((dir + "/xx").c_str(), 0755);
+    mkdir((dir + "/xx/LC_MESSAGES").c_str(), 0755);
+    // a domain of its own: the C library keeps what it has read of a domain
+    static int runs = 0;
+    const std::string domain = "zomo" + std::to_string(getpid()) + "_" + std::to_string(runs++);
+    const std::string mo = "xx/LC_MESSAGES/" + domain + ".mo";
+    Output r = zocat("export --mo -o " + mo + " app.pl");
+    EXPECT_EQ(r.status, 1); // the misfit and the empty value reported, as for a PO file
+    std::string bytes = read(mo);
+    ASSERT_GE(bytes.size(), 48u);
+    uint32_t magic, revision;
+    memcpy(&magic, bytes.data(), 4);
+    memcpy(&revision, bytes.data() + 4, 4);
+    EXPECT_EQ(magic, 0x950412deu);
+    EXPECT_EQ(revision, 1u);
+    // the static keys sorted by their bytes (the empty key of the header first)
+    std::map<std::string, std::string> fixed = read_mo(bytes);
+    EXPECT_EQ(fixed.size(), 5u);
+    EXPECT_EQ(fixed.count("Bad %s") + fixed.count("Empty"), 0u);
+
+    const std::string u64 = "%" PRIu64, ptr = "%#" PRIxPTR;
+    struct Lookup {
+        const char *context;
+        std::string key, plural;
+        unsigned long n;
+        std::string want;
+    } lookups[] = {
+        {nullptr, "Apple", "", 0, "\xc3\x84pfel"},
+        {nullptr, "Open", "", 0, "Otw\xc3\xb3rz"},
+        {"Menu", "Open", "", 0, "Otw\xc3\xb3rz menu"},
+        {nullptr, "%d file", "%d files", 3, "%d pliki"},
+        {nullptr, "%d file", "%d files", 5, "%d plik\xc3\xb3w"},
+        {nullptr, u64 + " bytes free", "", 0, u64 + " bajt\xc3\xb3w wolnych"},
+        {nullptr, "at " + ptr, "", 0, "pod " + ptr},
+        {"Disk", u64 + " dir", u64 + " dirs", 1, u64 + " katalog"},
+        {"Disk", u64 + " dir", u64 + " dirs", 22, u64 + " katalogi"},
+        {nullptr, "Bad %s", "", 0, "Bad %s"},
+        {nullptr, "%<PRIu64> bytes free", "", 0, "%<PRIu64> bytes free"},
+    };
+    ASSERT_EQ(load(dir, domain.c_str(), "xx"), 0);
+    for (const Lookup &l : lookups) {
+        SCOPED_TRACE(l.key);
+        const char *k = l.key.c_str(), *p = l.plural.c_str();
+        EXPECT_EQ(l.plural.empty() ? zo_pgetsymbol(l.context, k) : zo_npgetsymbol(l.context, k, p, l.n),
+                  l.want);
+    }
+    zo_setlocale(nullptr, nullptr);
+    if (setlocale(LC_ALL, "C.UTF-8") != nullptr) {
+        setenv("LANGUAGE", "xx", 1);
+        bindtextdomain(domain.c_str(), dir.c_str());
+        for (const Lookup &l : lookups) {
+            SCOPED_TRACE("the C library: " + l.key);
+            std::string key = l.context != nullptr ? std::string(l.context) + '\x04' + l.key : l.key;
+            const char *got = l.plural.empty() ? dgettext(domain.c_str(), key.c_str())
+                                               : dngettext(domain.c_str(), key.c_str(), l.plural.c_str(), l.n);
+            EXPECT_EQ(got, l.want);
+        }
+        unsetenv("LANGUAGE");
+        setlocale(LC_ALL, "C");
+    } else {
+        printf("no C.UTF-8 locale: the C library's lookups not tried\n");
+    }
+    if (have_program("msgfmt") && have_program("msgunfmt")) {
+        zocat("export -o app.po app.pl");
+        Output m = run_in(dir, "msgfmt -c -o ref.mo app.po", dir + "/.err");
+        ASSERT_EQ(m.status, 0) << m.err;
+        Output theirs = run_in(dir, "msgunfmt ref.mo", dir + "/.err");
+        Output ours = run_in(dir, "msgunfmt " + mo, dir + "/.err");
+        EXPECT_EQ(ours.status, 0) << ours.err;
+        EXPECT_EQ(ours.out, theirs.out);
+        EXPECT_NE(ours.out.find("#, c-format\nmsgid \"%<PRIu64> bytes free\""), std::string::npos) << ours.out;
+    }
+
+    // without system-dependent strings: revision 0, the same entries as msgfmt's
+    write("plain.de", "Open=Offen\nClose=Zu\n");
+    r = zocat("export --mo -o plain.mo plain.de");
+    EXPECT_EQ(r.status, 0) << r.out;
+    bytes = read("plain.mo");
+    ASSERT_GE(bytes.size(), 28u);
+    memcpy(&revision, bytes.data() + 4, 4);
+    EXPECT_EQ(revision, 0u);
+    fixed = read_mo(bytes);
+    fixed.erase("");
+    EXPECT_EQ(fixed, (std::map<std::string, std::string>{{"Close", "Zu"}, {"Open", "Offen"}}));
+    r = zocat("export --mo --template plain.de");
+    EXPECT_EQ(r.status, 2);
+}
+
 // ---- real catalogues: gettext's .mo files on this machine ----------------
 
 // The translations of a PO file that gettext's tools wrote (msgunfmt,
@@ -850,7 +979,7 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
     if (mos.empty())
         GTEST_SKIP() << "no .mo files under /usr/share/locale";
     unsigned long files = 0, entries = 0, holdable = 0, loaded = 0, fuzzy_after_export = 0;
-    unsigned long macro_keys = 0, refused = 0;
+    unsigned long macro_keys = 0, macro_loaded = 0, refused = 0;
     for (const std::string &mo : mos) {
         SCOPED_TRACE(mo);
         Output g = run_in(dir, "(msgunfmt -o in.po " + sh_quoted(mo) +
@@ -874,7 +1003,10 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
         Output x = zocat("export -o ex.po app.xx");
         Output m = run_in(dir, "(msgfmt -c -o ex.mo ex.po && msgunfmt -o back.po ex.mo)", dir + "/.merr");
         ASSERT_EQ(m.status, 0) << m.err;
-        std::map<std::string, std::string> back = po_translations(read("back.po"));
+        // msgunfmt writes the macros as %<PRIu64>; the catalogue holds them expanded
+        std::map<std::string, std::string> back;
+        for (const auto &[key, value] : po_translations(read("back.po")))
+            back[zocat::expand_pri(key)] = zocat::expand_pri(value);
         for (const auto &[key, value] : got)
             if (back.count(key) == 0 || back[key] != value) {
                 fuzzy_after_export++;
@@ -888,12 +1020,16 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
             // Texts with a line end or NUL byte have no catalogue line.
             if (!zocat::catalogue_line(key, value, &line))
                 continue;
-            // gettext's %<PRIu64> keys, which it spells as the target's C
-            // library does when it loads them: no catalogue can, and import
-            // says so (msgunfmt marks them c-format, and they are no format).
+            // gettext's %<PRIu64> keys, which the C library expands when it
+            // loads them: so does the loader (#zolocale inttypes), unless
+            // import said why it left one out (msgunfmt marks them c-format).
             if (zocat::has_pri_macro(key)) {
                 macro_keys++;
-                EXPECT_NE(r.out.find(zocat::shown(key) + " left out"), std::string::npos) << r.out;
+                auto it = got.find(zocat::expand_pri(key));
+                if (it != got.end() && it->second == zocat::expand_pri(value))
+                    macro_loaded++;
+                else
+                    EXPECT_NE(r.out.find(zocat::shown(key) + " left out"), std::string::npos) << r.out;
                 continue;
             }
             holdable++;
@@ -910,9 +1046,10 @@ TEST_F(ZocatImport, RealCataloguesLoseNoTranslation)
         zo_setlocale(nullptr, nullptr);
     }
     printf("%lu .mo files, %lu translations, %lu a catalogue line can hold (and %lu with gettext's "
-           "%%<PRI...> macros, refused), %lu of them loaded with gettext's text and %lu refused as "
-           "unsafe printf formats; exported again, %lu written fuzzy for printf directives that do "
-           "not fit\n", files, entries, holdable, macro_keys, loaded, refused, fuzzy_after_export);
+           "%%<PRI...> macros, %lu of them loaded expanded), %lu of them loaded with gettext's text "
+           "and %lu refused as unsafe printf formats; exported again, %lu written fuzzy for printf "
+           "directives that do not fit\n", files, entries, holdable, macro_keys, macro_loaded, loaded,
+           refused, fuzzy_after_export);
 }
 
 
@@ -941,7 +1078,8 @@ TEST_F(ZocatImport, RealCataloguesLookUpAsTheCLibrary)
         ns.push_back(n);
     for (unsigned long n : {1001ul, 1011ul, 1021ul, 10000ul, 12345ul, 100000ul, 100001ul, 1000000ul})
         ns.push_back(n);
-    unsigned long files = 0, plain = 0, context = 0, plural = 0, refused = 0, same = 0, differ = 0;
+    unsigned long files = 0, plain = 0, context = 0, plural = 0, refused = 0, same = 0, differ = 0,
+                  macros = 0;
     unsigned long fallbacks = 0, unfaithful = 0;
     for (size_t f = 0; f < mos.size(); f++) {
         const std::string &mo = mos[f];
@@ -979,16 +1117,18 @@ TEST_F(ZocatImport, RealCataloguesLookUpAsTheCLibrary)
             return t == joined.c_str() ? key : t; // pgettext's fallback: the key
         };
         for (const zocat::po::Message &m : messages) {
-            if (m.is_header() || m.obsolete || m.msgstr.empty() || m.msgstr[0].empty() ||
-                zocat::has_pri_macro(m.msgid))
+            if (m.is_header() || m.obsolete || m.msgstr.empty() || m.msgstr[0].empty())
                 continue;
-            std::string joined = m.has_msgctxt ? m.msgctxt + '\x04' + m.msgid : m.msgid;
-            const char *ctx = m.has_msgctxt ? m.msgctxt.c_str() : nullptr, *key = m.msgid.c_str();
+            // gettext's %<PRIu64> macros: the program's texts are the expanded ones
+            const std::string id = zocat::expand_pri(m.msgid), id_plural = zocat::expand_pri(m.msgid_plural);
+            macros += zocat::has_pri_macro(m.msgid);
+            std::string joined = m.has_msgctxt ? m.msgctxt + '\x04' + id : id;
+            const char *ctx = m.has_msgctxt ? m.msgctxt.c_str() : nullptr, *key = id.c_str();
             (m.has_plural ? plural : m.has_msgctxt ? context : plain)++;
             // msgunfmt drops bytes not valid in the charset it assumes for
             // a .mo without one, which the C library passes on as they are:
             // such an entry of its PO file is not the .mo's.
-            if (!m.has_plural && c_lookup(joined, key, nullptr, 0) != m.msgstr[0]) {
+            if (!m.has_plural && c_lookup(joined, key, nullptr, 0) != zocat::expand_pri(m.msgstr[0])) {
                 unfaithful++;
                 continue;
             }
@@ -1001,8 +1141,7 @@ TEST_F(ZocatImport, RealCataloguesLookUpAsTheCLibrary)
             ok = ours(nullptr, 0) == c_lookup(joined, key, nullptr, 0);
             if (m.has_plural)
                 for (unsigned long n : ns)
-                    ok = ok && ours(m.msgid_plural.c_str(), n) ==
-                                   c_lookup(joined, key, m.msgid_plural.c_str(), n);
+                    ok = ok && ours(id_plural.c_str(), n) == c_lookup(joined, key, id_plural.c_str(), n);
             if (ok)
                 same++;
             else if (reported.count(m.line) != 0 || (!m.fault.empty() && reported.count(m.fault_line) != 0))
@@ -1026,10 +1165,10 @@ TEST_F(ZocatImport, RealCataloguesLookUpAsTheCLibrary)
     }
     unsetenv("LANGUAGE");
     setlocale(LC_ALL, "C");
-    printf("%lu .mo files: %lu plain, %lu context and %lu plural entries; %lu look up as the C "
-           "library's, %lu refused by import (reported), %lu differ, %lu not msgunfmt's text; "
-           "%lu fallbacks alike\n",
-           files, plain, context, plural, same, refused, differ, unfaithful, fallbacks);
+    printf("%lu .mo files: %lu plain, %lu context and %lu plural entries (%lu with %%<PRI...> "
+           "macros); %lu look up as the C library's, %lu refused by import (reported), %lu differ, "
+           "%lu not msgunfmt's text; %lu fallbacks alike\n",
+           files, plain, context, plural, macros, same, refused, differ, unfaithful, fallbacks);
 }
 
 

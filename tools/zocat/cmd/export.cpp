@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 /*
-** zocat export [-o FILE] [--locale LOCALE] [--template] CATALOGUE: a
-** catalogue file to a PO file (or, with --template, a template whose
-** translations are empty).
+** zocat export [-o FILE] [--locale LOCALE] [--template | --mo] CATALOGUE:
+** a catalogue file to a PO file (or, with --template, a template whose
+** translations are empty; with --mo, gettext's compiled form of that PO
+** file, mowrite.h).
 **
 ** The file is read as the loader reads it, with the loader's own line
 ** parser, and each key that a lookup can find becomes one entry, in file
@@ -14,8 +15,13 @@
 ** the header's Plural-Forms.  A key taken for a
 ** printf format (cformat.h: it reads as one and has a directive, not only
 ** percent signs before words; "%b %e %Y" for strftime and "99% of the
-** time" are none) is flagged c-format; a value that msgfmt -c would refuse
-** for its key (cformat.h's msgfmt_refuses) is an error and is written fuzzy,
+** time" are none) is flagged c-format, its <inttypes.h> macros
+** ("%<PRIu64>") written as they are, as msgunfmt writes them, when the
+** loader expands them (a declared catalogue with #zolocale inttypes, a .mo
+** file's system-dependent entry); elsewhere the loader reads such a key as
+** text, and it is flagged no-c-format so that msgfmt does too.  A value
+** that msgfmt -c would refuse for its key (cformat.h's msgfmt_refuses,
+** which reads the macros by name) is an error and is written fuzzy,
 ** so that PO compilers leave it out until a translator has looked at it.
 ** An empty value has no PO form (an empty msgstr means untranslated): it
 ** is reported and written untranslated.  Bytes that are not UTF-8 are
@@ -35,6 +41,7 @@
 #include "common.h"
 #include "po.h"
 #include "cformat.h"
+#include "mowrite.h"
 #include "plurals.h"
 #include "utf8.h"
 
@@ -112,8 +119,13 @@ po::Message message_of(const CatEntry &e, const char *path, bool is_template, co
     m.has_plural = e.has_plural;
     m.msgid_plural = e.plural;
     bool is_format = taken_for_format(m.msgid) || (e.has_plural && taken_for_format(e.plural));
+    bool macros = has_pri_macro(m.msgid) || (e.has_plural && has_pri_macro(e.plural));
+    if (macros && !e.expands) /* the loader reads them as text: so must a PO compiler */
+        is_format = false;
     if (is_format)
         m.flags.push_back("c-format");
+    else if (macros)
+        m.flags.push_back("no-c-format");
     if (!e.has_plural)
         m.msgstr.push_back(is_template ? "" : e.value);
     else if (is_template)
@@ -153,7 +165,11 @@ int cmd_export(const Args &a)
     const char *path = a.pos[0], *output = output_option(a);
     if (!output_ready(output))
         return EXIT_ERROR;
-    bool is_template = a.has("--template");
+    bool is_template = a.has("--template"), mo = a.has("--mo");
+    if (is_template && mo) {
+        fprintf(stderr, "zocat export: --mo and --template: a template has no translations to compile\n");
+        return EXIT_ERROR;
+    }
     std::vector<CatEntry> entries;
     CatInfo info;
     if (!read_visible_entries(path, &entries, &info))
@@ -183,14 +199,14 @@ int cmd_export(const Args &a)
                                  "\n";
     for (const CatEntry &e : entries)
         messages.push_back(message_of(e, path, is_template, rule, rep));
-    if (!write_output(output, po::write_file(messages)))
+    if (!write_output(output, mo ? mo_file(messages) : po::write_file(messages)))
         return EXIT_ERROR;
     return rep.count > 0 ? EXIT_WARNINGS : EXIT_CLEAN;
 }
 
 const Usage export_usage = {
-    {{"-o", "a file"}, {"--locale", "a locale"}, {"--template", nullptr}}, 1, 1,
-    "[-o FILE] [--locale LOCALE] [--template] CATALOGUE",
+    {{"-o", "a file"}, {"--locale", "a locale"}, {"--template", nullptr}, {"--mo", nullptr}}, 1, 1,
+    "[-o FILE] [--locale LOCALE] [--template | --mo] CATALOGUE",
     "Turn the catalogue file CATALOGUE into a PO file: a header (charset UTF-8,\n"
     "Language from --locale or the file name's suffix, as de_DE in app.de_DE),\n"
     "then one entry per key a lookup finds, in file order, with its place as\n"
@@ -204,4 +220,8 @@ const Usage export_usage = {
     "                  reports to standard output; default: the PO file to\n"
     "                  standard output, the reports to standard error\n"
     "  --locale LOCALE the Language of the header\n"
-    "  --template      write a template (POT): every translation empty\n"};
+    "  --template      write a template (POT): every translation empty\n"
+    "  --mo            write gettext's compiled form (.mo) of that PO file, as\n"
+    "                  msgfmt makes it: fuzzy and untranslated entries left\n"
+    "                  out, %<PRIu64> macros of c-format entries as system-\n"
+    "                  dependent strings (revision 1), keys sorted\n"};

@@ -4,13 +4,15 @@
 ** the application looks up, taken from its C and C++ sources.
 **
 ** The keys are the string literals that the library's look-ups and
-** zolocale.hpp's calls take, and those of the keywords given with -k in
+** zolocale.hpp's calls take (joined with <inttypes.h>'s printf macros,
+** "%" PRIu64 " bytes" as "%<PRIu64> bytes", as the PO tools spell them), and those of the keywords given with -k in
 ** xgettext's syntax (NAME:1, NAME:1,2 with a plural, NAME:1c,2 with a
 ** context; lexer.h).  They go out as a PO template, one entry per distinct
 ** context and key in the order of first use with a "#: FILE:LINE"
 ** reference for every use, msgctxt for a context and msgid_plural with two
 ** empty forms for a plural, or with --catalog as the source language's
-** catalogue, each key translated to itself.  Whatever cannot go out as the
+** catalogue, each key translated to itself (declared with #zolocale
+** inttypes when a key holds such macros, so that the loader expands them).  Whatever cannot go out as the
 ** program uses it is reported, never dropped in silence: an argument that
 ** is not a literal, a text with a NUL byte (the look-up sees only the text
 ** before it), an empty key, and in a template a text that is not valid
@@ -217,7 +219,11 @@ std::string catalogue_text(const Extraction &ex)
         c.line = 0;
         entries.push_back(std::move(c));
     }
-    return zocat::catalogue_text(entries, {}).text;
+    /* keys with <inttypes.h> macros ("%<PRIu64>") are the program's once expanded */
+    CatalogueHead head;
+    for (const Entry &e : ex.entries)
+        head.inttypes = head.inttypes || has_pri_macro(e.key) || has_pri_macro(e.plural);
+    return zocat::catalogue_text(entries, head).text;
 }
 
 } // namespace
@@ -285,7 +291,8 @@ const Usage extract_usage = {
     1, SIZE_MAX, "[-k KEYWORD]... [-o FILE] [--catalog] [--add-comments[=TAG]] SOURCE...",
     "Find every key the C or C++ SOURCE files look up: the string literals that\n"
     "the calls of the library's look-ups, of zolocale.hpp's calls and of each\n"
-    "KEYWORD take, and write them as a PO template (one entry per context and\n"
+    "KEYWORD take (with <inttypes.h>'s macros: \"%\" PRIu64 as %<PRIu64>),\n"
+    "and write them as a PO template (one entry per context and\n"
     "key, with a #: reference for every use, msgctxt and msgid_plural where the\n"
     "call has them, and #, c-format where the key or its plural is a printf\n"
     "format), or with --catalog as a catalogue that translates each key to\n"

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands.h"
@@ -49,15 +50,21 @@ const std::string &format_key(const po::Message &m)
     return m.has_plural ? m.msgid_plural : m.msgid;
 }
 
+bool carries_macros(const po::Message &m);
+
 /*
 ** The first form of m that printf can misread as a format, with why; -1
 ** for none.  This is asked of every entry whatever its flags: a PO file
-** cannot promise how the program uses a text (cformat.h).
+** cannot promise how the program uses a text (cformat.h).  An entry whose
+** %<PRI...> macros the loader expands is judged as every target spells
+** them, since the catalogue serves them all.
 */
 long unsafe_form(const po::Message &m, std::string *why)
 {
+    bool anywhere = carries_macros(m);
     for (size_t j = 0; j < m.msgstr.size(); j++)
-        if (can_misread(format_key(m), m.msgstr[j], why))
+        if (anywhere ? can_misread_anywhere(format_key(m), m.msgstr[j], why)
+                     : can_misread(format_key(m), m.msgstr[j], why))
             return static_cast<long>(j);
     return -1;
 }
@@ -92,6 +99,54 @@ long empty_form(const po::Message &m)
     return -1;
 }
 
+/* Every text of m: msgctxt, msgid, msgid_plural and the forms, with their keywords. */
+std::vector<std::pair<std::string, const std::string *>> texts_of(const po::Message &m)
+{
+    std::vector<std::pair<std::string, const std::string *>> t = {
+        {"msgctxt", &m.msgctxt}, {"msgid", &m.msgid}, {"msgid_plural", &m.msgid_plural}};
+    for (size_t j = 0; j < m.msgstr.size(); j++)
+        t.push_back({m.has_plural ? format("msgstr[%zu]", j) : "msgstr", &m.msgstr[j]});
+    return t;
+}
+
+/* Whether a text of m has a %<PRI...> macro. */
+bool has_macros(const po::Message &m)
+{
+    for (const auto &t : texts_of(m))
+        if (has_pri_macro(*t.second))
+            return true;
+    return false;
+}
+
+/* Whether m is an entry the catalogue carries with its macros, for the loader to expand. */
+bool carries_macros(const po::Message &m)
+{
+    return c_format_flag(m.flags) == CFormat::yes && has_macros(m);
+}
+
+/*
+** Why m's macros cannot be carried ("" when they can): one that
+** <inttypes.h> lacks, or text that must stay literal (the entry is not
+** c-format, so msgfmt would not expand it either) in a catalogue that
+** expands it.
+*/
+std::string macro_fault(const po::Message &m, bool inttypes)
+{
+    if (!has_macros(m))
+        return "";
+    if (c_format_flag(m.flags) != CFormat::yes)
+        return inttypes ? "its texts hold %<PRI...> but it is not marked c-format, and this "
+                          "catalogue expands such text in every entry"
+                        : "";
+    for (const auto &t : texts_of(m)) {
+        std::vector<std::string> names;
+        std::string unknown;
+        if (!pri_macros(*t.second, &names, &unknown))
+            return "its " + t.first + " has %<" + unknown + ">, which <inttypes.h> does not define";
+    }
+    return "";
+}
+
 /* Where a text of m holds a NUL byte, which no catalogue line can carry: its keyword, or "". */
 std::string nul_in(const po::Message &m)
 {
@@ -111,6 +166,7 @@ std::string nul_in(const po::Message &m)
 void import_one(const po::Message &m, const ImportOptions &o, const Rule &rule, bool rule_given,
                 Imported *im)
 {
+    std::string macros;
     if (m.is_header() && !m.fault.empty()) { /* as msgfmt, which refuses such a file */
         im->errors++;
         im->reports.push_back({m.fault_line, "error", "the header entry holds " + m.fault});
@@ -141,12 +197,9 @@ void import_one(const po::Message &m, const ImportOptions &o, const Rule &rule, 
         kind = "error";
         why = "entry of " + key + " left out: " + forms_error(rule, m.msgstr.size()) +
               (rule_given ? "" : " (n != 1, for want of Plural-Forms)");
-    } else if (c_format_flag(m.flags) == CFormat::yes &&
-               ((has_pri_macro(m.msgid) && !parses_as_format(m.msgid)) ||
-                (m.has_plural && has_pri_macro(m.msgid_plural) && !parses_as_format(m.msgid_plural)))) {
+    } else if (!(macros = macro_fault(m, im->inttypes)).empty()) {
         kind = "error";
-        why = "entry of " + key + " left out: its key has gettext's %<PRI...> macros, which " +
-              "no catalogue can spell as the program's C library does";
+        why = "entry of " + key + " left out: " + macros;
     } else if ((form = empty_form(m)) >= 0) {
         kind = "error"; /* an empty form uses no argument: say what it is */
         at = m.msgstr_line;
@@ -250,7 +303,10 @@ const Usage import_usage = {
     "msgid with the byte 0x04, and entries too large for the loader; the\n"
     "others are written.  Contexts, plural forms\n"
     "(with the header's Plural-Forms) and texts a plain line cannot hold make\n"
-    "a declared catalogue (first line #zolocale escapes).  A syntax error is\n"
+    "a declared catalogue (first line #zolocale escapes).  Entries marked\n"
+    "c-format with <inttypes.h> macros (%<PRIu64>) are kept as they are, in a\n"
+    "declared catalogue whose second line #zolocale inttypes has the loader\n"
+    "expand them for its platform.  A syntax error is\n"
     "reported with its line, and then nothing is written.\n"
     "Exit status: 0 every translated, safe entry imported, 1 entries reported,\n"
     "2 no catalogue written.\n\n"
@@ -291,8 +347,14 @@ Imported zocat::import_messages(const std::vector<po::Message> &messages,
             break;
         }
     for (const po::Message &m : messages)
+        im.inttypes = im.inttypes || (!m.is_header() && !m.obsolete && carries_macros(m) &&
+                                      (options.fuzzy || !m.fuzzy()));
+    for (const po::Message &m : messages)
         import_one(m, options, rule, !rule_text.empty(), &im);
-    CatalogueText cat = catalogue_text(im.entries, {"", rule_text});
+    CatalogueHead head;
+    head.rule = rule_text;
+    head.inttypes = im.inttypes;
+    CatalogueText cat = catalogue_text(im.entries, head);
     im.catalogue = std::move(cat.text);
     im.declared = cat.declared;
     if (cat.has_rule)

@@ -31,6 +31,7 @@ struct Imported {
     std::string catalogue; /* the catalogue's lines, each with its line feed */
     std::vector<CatEntry> entries; /* what each line loads as: key (context joined), forms */
     bool declared = false;         /* the catalogue is a declared one */
+    bool inttypes = false;         /* with the line that has its %<PRI...> macros expanded */
     std::string rule;              /* its #plural rule, or "" */
     std::vector<ImportReport> reports;
     unsigned long untranslated = 0, fuzzy = 0; /* left out, reported or not */
@@ -50,6 +51,14 @@ struct Imported {
 ** (the entry says c-format, or the key is a printf format and the entry
 ** does not say no-c-format; each plural form against msgid_plural, as
 ** msgfmt -c checks it); and a text with a NUL byte, which no line holds.
+** An entry marked c-format whose texts hold <inttypes.h> macros
+** ("%<PRIu64>") is carried as it is into a declared catalogue whose
+** second line is #zolocale inttypes, so that the loader expands them for
+** its platform; its translation is judged as the C libraries of 32- and
+** 64-bit targets spell the macros (cformat.h's can_misread_anywhere).  A
+** macro <inttypes.h> does not define is an error, and so is an entry
+** that keeps such text literally (no c-format) in a catalogue that
+** expands it.
 */
 Imported import_messages(const std::vector<po::Message> &messages, const ImportOptions &options);
 

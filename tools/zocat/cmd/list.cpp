@@ -6,7 +6,9 @@
 ** (from malloc), so that it works for any catalogue that loads.  A
 ** declared catalogue's entries (contexts, plural forms, texts a plain line
 ** cannot hold) are listed as a declared file, with its plural rule, the
-** plural keys and forms read from the file by the loader's own reader.
+** plural keys and forms read from the file by the loader's own reader
+** (texts with <inttypes.h> macros as the file spells them, "%<PRIu64>",
+** in a listing that has the loader expand them again).
 */
 #include <stdio.h>
 #include <string.h>
@@ -22,6 +24,7 @@
 #include "catfile.h"
 #include "catparse.h"
 #include "catwrite.h"
+#include "cformat.h"
 #include "mofile.h"
 
 using namespace zocat;
@@ -69,7 +72,9 @@ int cmd_list(const Args &a)
     CatInfo info;
     std::string path = catalogue_path(a.pos[0], a.pos[1]);
     std::string text;
-    std::unordered_map<std::string, CatEntry> by_key; /* a declared file's own reading */
+    /* a declared file's own reading, by the key the loader made of it */
+    std::unordered_map<std::string, CatEntry> by_key;
+    bool expands = false; /* the file's %<PRI...> macros, which the loader expands */
     if (read_catalogue_text(path.c_str(), &text) && is_mo(text)) {
         /* its keys as the loader has them: system-dependent strings expanded */
         if (!read_mo_entries(path.c_str(), text, &file_entries, &info, true))
@@ -79,8 +84,11 @@ int cmd_list(const Args &a)
     } else {
         if (!read_visible_entries(path.c_str(), &file_entries, &info))
             return EXIT_ERROR;
-        for (CatEntry &e : file_entries)
-            by_key.emplace(e.key, std::move(e));
+        for (CatEntry &e : file_entries) {
+            expands = expands || e.expands;
+            std::string key = e.expands ? expand_pri(e.key) : e.key;
+            by_key.emplace(std::move(key), std::move(e));
+        }
     }
     std::vector<const MsgEntry *> loaded;
     if (!visible(a.has("--sorted"), &loaded)) {
@@ -107,6 +115,7 @@ int cmd_list(const Args &a)
     }
     CatalogueHead head;
     head.declared = info.declared;
+    head.inttypes = expands; /* the macros written as the file has them, expanded again at load */
     head.rule = info.has_rule ? info.rule : "";
     CatalogueText cat = catalogue_text(entries, head);
     fwrite(cat.text.data(), 1, cat.text.size(), stdout);

@@ -4,6 +4,7 @@
 ** catalogue with an entry for every key of the template.
 */
 #include "pseudo.h"
+#include "cformat.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -45,6 +46,14 @@ void replace_letters(const std::string &s, size_t b, size_t e, std::string &out)
     std::string_view core(s.data(), e); /* a directive may not run into the margin */
     for (size_t i = b; i < e;) {
         char c = s[i];
+        size_t at = i, n;
+        bool known;
+        if (c == '%' && find_pri(core.substr(0, e), &at, &n, &known) &&
+            s.find_first_not_of("0123456789$-+ #'I.*", i + 1) == at) {
+            out.append(s, i, at + n - i); /* "%-8<PRIu64>": a directive with its macro */
+            i = at + n;
+            continue;
+        }
         if (c == '%') {
             zo::format::Directive d;
             zo::format::parse_directive(core, i, d); /* good or not: copied as it is */
@@ -114,6 +123,8 @@ std::string pseudo_catalogue(const char *path, const std::vector<SourceText> &ke
     CatalogueHead head{format("# A pseudo-locale: every text accented, %u %% longer, in brackets.\n",
                               percent),
                        "nplurals=2; plural=(n != 1);"};
+    for (const SourceText &k : keys) /* texts with %<PRIu64>: the loader expands them */
+        head.inttypes = head.inttypes || has_pri_macro(k.key) || has_pri_macro(k.plural);
     CatalogueText cat = catalogue_text(entries, head);
     for (size_t i : cat.lost)
         print_diag(stderr, false, path, keys[i].line, "warning",

@@ -183,13 +183,17 @@ bool visible_entries(const char *path, const std::string &text, std::vector<CatE
     } else if (is_declared(text)) {
         in.declared = true;
         read_declared(text, [&](const DeclaredLine &dl) {
+            if (dl.number == 2 && zo_head_line(dl.text, dl.len, nullptr, nullptr) == ZO_HEAD_INTTYPES)
+                in.inttypes = true;
             if (dl.is_rule && !in.has_rule) {
                 in.has_rule = true;
                 in.rule.assign(dl.rule, dl.rulelen);
                 in.rule_line = dl.number;
             }
-            if (dl.kind == ZO_LINE_ENTRY)
+            if (dl.kind == ZO_LINE_ENTRY) {
                 all.push_back(dl.entry);
+                all.back().expands = in.inttypes;
+            }
         });
     } else {
         unsigned long line = 1;

@@ -45,6 +45,8 @@ struct CatEntry {
     bool has_plural = false;        /* a declared plural key "msgid\|msgid_plural" */
     std::string plural;             /* its msgid_plural */
     std::vector<std::string> forms; /* every form, value first; one for an entry without forms */
+    bool expands = false; /* the loader expands its %<PRI...> macros (a declared file with
+                             #zolocale inttypes, a .mo file's system-dependent entry) */
 };
 
 /*
@@ -69,6 +71,7 @@ bool split_context(const std::string &key, std::string *context, std::string *ms
 struct CatInfo {
     bool declared = false; /* its first line is the declaration */
     bool has_rule = false; /* a "#plural " line: the first one's text in rule */
+    bool inttypes = false; /* its second line is #zolocale inttypes */
     std::string rule;
     unsigned long rule_line = 0;
     unsigned long left_out = 0; /* .mo entries the loader leaves out (reported on stderr) */

@@ -26,12 +26,15 @@ CatalogueText catalogue_text(const std::vector<CatEntry> &entries, const Catalog
         plurals = plurals || e.has_plural;
         plain = plain && plain_entry(e);
     }
-    plain = plain && !head.declared;
+    plain = plain && !head.declared && !head.inttypes;
     out.declared = !plain;
     if (plain) {
         out.text = head.comment;
     } else {
-        out.text = ZO_DECLARATION "\n" + head.comment;
+        out.text = ZO_DECLARATION "\n";
+        if (head.inttypes)
+            out.text += ZO_INTTYPES "\n";
+        out.text += head.comment;
         out.has_rule = (plurals || head.declared) && !head.rule.empty();
         if (out.has_rule)
             out.text += ZO_PLURAL_PREFIX + head.rule + "\n";

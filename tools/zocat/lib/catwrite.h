@@ -22,6 +22,8 @@ struct CatalogueHead {
     std::string comment; /* comment lines ("# ...\n") before the entries, or "" */
     std::string rule;    /* the #plural rule of a declared file with plural entries, or "" */
     bool declared = false; /* declared whatever the entries, its rule written even without plurals */
+    bool inttypes = false; /* declared, its second line #zolocale inttypes: the loader expands
+                              the entries' %<PRI...> macros */
 };
 
 /* A catalogue file's text, and what the writer made of it. */

@@ -2,15 +2,18 @@
 // printf formats as the PO tools judge them (see cformat.h).
 #include "cformat.h"
 
+#include <iterator>
+
+#include "mo/pri.h"
+
 #include "common.h"
 
 namespace zocat {
 
 bool parses_as_format(std::string_view text)
 {
-    /* The judge's own reading of msgfmt -c, but for gettext's macros, which
-       only the program's C library spells (has_pri_macro). */
-    return zo::format::msgfmt_valid(text) && !has_pri_macro(text);
+    /* The judge's own reading of msgfmt -c, gettext's macros included */
+    return zo::format::msgfmt_valid(text);
 }
 
 bool is_printf_format(std::string_view text)
@@ -35,12 +38,53 @@ std::string named(std::string_view dir, zo::format::Role role)
 
 bool has_pri_macro(std::string_view text)
 {
-    for (size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', i + 1)) {
-        size_t j = text.find_first_not_of("-+ #0'I123456789.*", i + 1);
-        if (text.substr(j == std::string_view::npos ? text.size() : j, 4) == "<PRI")
+    size_t at = 0, n;
+    int known;
+    while (zo_pri_find(text.data(), text.size(), &at, &n, &known)) {
+        if (text.substr(at, 4) == "<PRI")
             return true;
+        at += known ? n : 1;
     }
     return false;
+}
+
+bool find_pri(std::string_view text, size_t *at, size_t *n, bool *known)
+{
+    int k = 0;
+    bool found = zo_pri_find(text.data(), text.size(), at, n, &k) != 0;
+    *known = k != 0;
+    return found;
+}
+
+bool is_pri_name(std::string_view name)
+{
+    size_t len;
+    return zo_pri_expansion(name.data(), name.size(), &len) != nullptr;
+}
+
+bool pri_macros(std::string_view text, std::vector<std::string> *names, std::string *unknown)
+{
+    size_t at = 0, n;
+    int known;
+    while (zo_pri_find(text.data(), text.size(), &at, &n, &known)) {
+        std::string name(text.substr(at + 1, n - 2));
+        at += known ? n : 1; /* an unknown one's brackets may hold a directive */
+        if (name.compare(0, 3, "PRI") != 0)
+            continue; /* "%<b>": no macro's spelling, a malformed directive */
+        if (!known) {
+            *unknown = name;
+            return false;
+        }
+        names->push_back(name);
+    }
+    return true;
+}
+
+std::string expand_pri(std::string_view text)
+{
+    std::string s(text);
+    s.resize(zo_pri_expand(&s[0], s.size()));
+    return s;
 }
 
 bool taken_for_format(std::string_view text)
@@ -70,6 +114,59 @@ bool can_misread(std::string_view key, std::string_view value, std::string *why)
         return false;
     *why = verdict_text(v);
     return true;
+}
+
+namespace {
+
+/*
+** The C library's spellings of the macros on 32- and 64-bit Linux
+** targets, by the width after "PRI" and its letter: 8 16 32 64, LEAST8 ..
+** LEAST64, FAST8 .. FAST64, MAX, PTR.  Only the length modifier differs.
+*/
+const char *const pri_widths[] = {"8", "16", "32", "64", "LEAST8", "LEAST16", "LEAST32", "LEAST64",
+                                  "FAST8", "FAST16", "FAST32", "FAST64", "MAX", "PTR"};
+const char *const pri_ilp32[] = {"", "", "", "ll", "", "", "", "ll", "", "", "", "ll", "ll", ""};
+const char *const pri_lp64[] = {"", "", "", "l", "", "", "", "l", "", "l", "l", "l", "l", "l"};
+
+/* text with its known macros spelt with the length modifiers of table. */
+std::string expand_pri_with(std::string_view text, const char *const *table)
+{
+    std::string out;
+    size_t from = 0, at = 0, n;
+    bool known;
+    while (find_pri(text, &at, &n, &known)) {
+        std::string_view name = text.substr(at + 1, n - 2);
+        size_t w = 0;
+        while (known && w < std::size(pri_widths) && name.substr(4) != pri_widths[w])
+            w++;
+        if (known && w < std::size(pri_widths)) {
+            out.append(text.substr(from, at - from));
+            out += table[w];
+            out += name[3];
+            from = at + n;
+        }
+        at += known ? n : 1;
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
+} // namespace
+
+bool can_misread_anywhere(std::string_view key, std::string_view value, std::string *why)
+{
+    if (!has_pri_macro(key) && !has_pri_macro(value))
+        return can_misread(key, value, why);
+    static const struct {
+        const char *const *table;
+        const char *where;
+    } targets[] = {{pri_ilp32, "32-bit targets"}, {pri_lp64, "64-bit targets"}};
+    for (const auto &t : targets)
+        if (can_misread(expand_pri_with(key, t.table), expand_pri_with(value, t.table), why)) {
+            *why += std::string(" (its <inttypes.h> macros as ") + t.where + " spell them)";
+            return true;
+        }
+    return false;
 }
 
 bool msgfmt_refuses(std::string_view key, std::string_view value, bool strict, std::string *why)

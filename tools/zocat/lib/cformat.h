@@ -17,9 +17,10 @@ namespace zocat {
 
 /*
 ** Whether text reads as a printf format as msgfmt -c reads one: every '%'
-** starts a valid directive ("%%" included) and its arguments are numbered
-** all or none, without a gap or one read as two types (the judge's
-** zo::format::msgfmt_valid), and has none of gettext's %<PRI...> macros.
+** starts a valid directive ("%%" included; gettext's %<PRIu64> macros
+** too, which the judge reads by name) and its arguments are numbered all
+** or none, without a gap or one read as two types (the judge's
+** zo::format::msgfmt_valid).
 */
 bool parses_as_format(std::string_view text);
 
@@ -68,6 +69,41 @@ CFormat c_format_flag(const std::vector<std::string> &flags);
 ** the target's <inttypes.h> spells.
 */
 bool has_pri_macro(std::string_view text);
+
+/*
+** The first "<name>" standing in a printf directive of text from *at on,
+** as the loader finds them (src/mo/pri.h): its offset in *at, its length
+** with the brackets in *n, and whether <inttypes.h> has that macro.  Go
+** on from *at + *n after a known one, from *at + 1 after another.
+*/
+bool find_pri(std::string_view text, size_t *at, size_t *n, bool *known);
+
+/* Whether name is one of <inttypes.h>'s printf macros ("PRIu64", "PRIxPTR"). */
+bool is_pri_name(std::string_view name);
+
+/*
+** The names of the %<PRI...> macros of text, in order ("PRIu64"), as the
+** loader finds them; false when one of them is no macro <inttypes.h>
+** defines ("%<PRIu128>"), its name in *unknown.
+*/
+bool pri_macros(std::string_view text, std::vector<std::string> *names, std::string *unknown);
+
+/*
+** text with its %<PRI...> macros spelt as this platform's <inttypes.h>
+** spells them ("%<PRIu64>" as "%lu" on a 64-bit target), as the loader
+** expands them.
+*/
+std::string expand_pri(std::string_view text);
+
+/*
+** can_misread for a catalogue that serves every target: key and value
+** with their %<PRI...> macros spelt as the C library of a 32-bit target
+** (armhf: PRIu64 "llu", PRIuPTR "u") and then of a 64-bit one (x86-64,
+** aarch64: "lu" both) spells them, so that a translation that reads
+** PRIuPTR where its key reads PRIu64, alike on this machine, is caught.
+** Texts without such macros are judged once, as they are.
+*/
+bool can_misread_anywhere(std::string_view key, std::string_view value, std::string *why);
 
 /* What a report says about m, the first difference between a key and a value. */
 std::string mismatch_text(const zo::format::Mismatch &m);

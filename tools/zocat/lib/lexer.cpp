@@ -18,6 +18,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "cformat.h"
 #include "hex.h"
 
 namespace zocat {
@@ -703,16 +704,27 @@ private:
         out_.keys.push_back(std::move(sk));
     }
 
-    /* Whether the argument is string literals alone; their tokens in *pieces. */
+    /* Whether token j is one of <inttypes.h>'s printf macros (PRIu64), which a literal may hold. */
+    bool macro(size_t j) const { return toks_[j].kind == Tok::Ident && is_pri_name(toks_[j].name); }
+
+    /*
+    ** Whether the argument is string literals alone, joined with
+    ** <inttypes.h>'s printf macros ("%" PRIu64 " bytes") as the PO tools
+    ** take them; their tokens in *pieces.
+    */
     bool literal(const Arg &a, std::vector<size_t> *pieces) const
     {
         size_t j = a.first;
-        for (; j != NONE && j != a.end && toks_[j].kind == Tok::String; j = next_in_context(toks_, j)) {
+        bool strings = false;
+        for (; j != NONE && j != a.end && (toks_[j].kind == Tok::String || macro(j));
+             j = next_in_context(toks_, j)) {
             pieces->push_back(j);
-            if (!toks_[j].closed)
+            strings = strings || toks_[j].kind == Tok::String;
+            if (toks_[j].kind == Tok::String && !toks_[j].closed)
                 break; // nothing can follow a literal that runs to the end of its line or file
         }
-        return !pieces->empty() && (j == NONE || j == a.end || !toks_[pieces->back()].closed);
+        const Token &last = toks_[pieces->empty() ? 0 : pieces->back()];
+        return strings && (j == NONE || j == a.end || (last.kind == Tok::String && !last.closed));
     }
 
     /* The text that the string literals at the token indexes make together. */
@@ -725,7 +737,9 @@ private:
         Decoder dec(*text, out_.warnings, enc);
         for (size_t k : pieces) {
             const Token &t = toks_[k];
-            if (t.raw)
+            if (t.kind == Tok::Ident) // a macro, as the PO tools spell it
+                *text += "<" + t.name + ">";
+            else if (t.raw)
                 dec.raw(s_ + t.begin, t.end - t.begin);
             else
                 dec.cooked(s_ + t.begin, t.end - t.begin, t.line);

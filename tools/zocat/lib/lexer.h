@@ -18,7 +18,9 @@
 ** member call (obj.name, p->name) and a qualified one (ns::name) count too.
 ** Which arguments hold the key, its plural and its context is the name's
 ** Keyword (xgettext's -k syntax: NAME:1, NAME:1,2, NAME:1c,2, NAME:3).  An
-** argument is taken only when it consists of string literals alone;
+** argument is taken only when it consists of string literals alone (the
+** printf macros of <inttypes.h> may stand between them: "%" PRIu64 " B"
+** is the text "%<PRIu64> B", as the PO tools spell it);
 ** anything else (a variable, "a" + 1, c ? "a" : "b") gives a warning and
 ** no key, except inside a preprocessor line, where a macro's parameters
 ** are forwarded (#define _(s) zo_getsymbol(s)), and except where the

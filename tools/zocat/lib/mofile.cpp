@@ -187,6 +187,7 @@ bool read_mo_entries(const char *path, std::string_view text, std::vector<CatEnt
         c.plural = std::move(e.plural);
         c.forms = forms_of(e.value);
         c.value = c.forms[0];
+        c.expands = e.sysdep && !expanded; /* its macros still to expand */
         out->push_back(std::move(c));
     }
     return true;
