@@ -264,16 +264,19 @@ Reference reference(const std::string &whole)
     Reference r;
     std::string t = whole.substr(0, whole.find('\0'));
     size_t np = t.find("nplurals="), pl = t.find("plural=");
-    if (np == std::string::npos || np + 9 >= t.size() || t[np + 9] < '0' || t[np + 9] > '9') {
+    size_t d = np == std::string::npos ? t.size() : np + 9;
+    while (d < t.size() && (t[d] == ' ' || (t[d] >= '\t' && t[d] <= '\r')))
+        d++; /* white space after '=', as the C library skips it */
+    if (np == std::string::npos || d >= t.size() || t[d] < '0' || t[d] > '9') {
         r.status = ZO_PLURAL_NO_NPLURALS;
-        r.where = np == std::string::npos ? t.size() : np + 9;
+        r.where = d;
         return r;
     }
-    for (size_t i = np + 9; i < t.size() && t[i] >= '0' && t[i] <= '9' && r.forms < 100000; i++)
+    for (size_t i = d; i < t.size() && t[i] >= '0' && t[i] <= '9' && r.forms < 100000; i++)
         r.forms = r.forms * 10 + static_cast<unsigned long>(t[i] - '0');
     if (r.forms == 0 || r.forms > 255) {
         r.status = ZO_PLURAL_BAD_NPLURALS;
-        r.where = np + 9;
+        r.where = d;
         return r;
     }
     if (pl == std::string::npos) {
