@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 /*
 ** The catalogue's lookup index: an open-addressing table beside the 211
-** chains, keyed by a hash of the key (every byte of a key of up to 8 KiB,
-** the first 8 KiB of a longer one).
+** chains, keyed by a hash of the key (every byte of a key of up to 128
+** bytes; the first 128 and the length of a longer one).
 **
 ** The chains stay exactly as they are; the index only answers the same
 ** question faster.  It maps each distinct key to the entry that the chain
@@ -180,7 +180,7 @@ struct Joined {
 };
 
 /* Texts up to this length are hashed whole; longer ones by their start. */
-#define FULL_HASH 8192u
+#define FULL_HASH 128u
 
 /*
 ** A hash of a text of n bytes, read from src.  Up to FULL_HASH bytes
@@ -191,11 +191,12 @@ struct Joined {
 ** 4 bytes and more).  The length goes into the seed, so texts that differ
 ** only in trailing bytes that an overlapping read sees twice still differ.
 **
-** A longer text is hashed by its first FULL_HASH bytes alone, with a seed
-** of its own and without its length: a lookup then needs neither the
-** length nor another pass to hash it, only the comparison that confirms a
-** candidate (strcmp), which reads it once.  Long texts that share their
-** first FULL_HASH bytes share a hash and are told apart there.
+** A longer text is hashed by its first FULL_HASH bytes and its length,
+** with a seed of its own: a lookup then finds the rest of its length with
+** strlen and confirms a candidate of that length with memcmp, two fast
+** passes and no hash over the rest.  Long texts that share their first
+** FULL_HASH bytes and their length share a hash (an index takes a few of
+** them at most: MOST_OF_ONE_HASH) and are told apart there.
 **
 ** Ends with a full avalanche, so the low bits that pick the slot depend
 ** on every byte read.
@@ -219,11 +220,11 @@ __attribute__((always_inline)) static inline uint32_t hash_short(const Source &s
     return finish(fold(h, src.tail(at, n - at)));
 }
 
-/* The hash of a text longer than FULL_HASH bytes: its first FULL_HASH. */
+/* The hash of a text of n bytes, longer than FULL_HASH: its first FULL_HASH and n. */
 template <class Source>
-__attribute__((always_inline)) static inline uint32_t hash_long(const Source &src)
+__attribute__((always_inline)) static inline uint32_t hash_long(const Source &src, size_t n)
 {
-    uint64_t h = 0x452821e638d01377ull;
+    uint64_t h = 0x452821e638d01377ull ^ (uint64_t(n) * 0xff51afd7ed558ccdull);
     (void)src.fold_words(&h, FULL_HASH + 1); /* the words of [0, FULL_HASH) */
     return finish(h);
 }
@@ -231,7 +232,7 @@ __attribute__((always_inline)) static inline uint32_t hash_long(const Source &sr
 template <class Source>
 static inline uint32_t hash_of(const Source &src, size_t n)
 {
-    return n <= FULL_HASH ? hash_short(src, n) : hash_long(src);
+    return n <= FULL_HASH ? hash_short(src, n) : hash_long(src, n);
 }
 
 uint32_t zo_index_hash(const char *key, size_t n)
@@ -305,12 +306,12 @@ static inline bool holds(const ZoIndexSlot *s, const char *key, size_t n)
 
 /*
 ** Keys of one hash that an index takes at most.  Long keys are hashed by
-** their first bytes alone, so a file can hold many of one hash (keys alike
-** up to there); past this many the file gets no index, and the chains
-** answer, so that such a file costs no quadratic build.  Honest keys of
-** one 32-bit hash are far fewer.
+** their first bytes and their length alone, so a file can hold many of
+** one hash (keys alike up to there, of one length); past this many the
+** file gets no index, and the chains answer, so that such a file costs no
+** quadratic build.  Honest keys of one hash are far fewer.
 */
-#define MOST_OF_ONE_HASH 32
+#define MOST_OF_ONE_HASH 128
 
 /*
 ** Put e, whose key of n bytes hashes to h, into the index unless a newer
@@ -494,8 +495,7 @@ extern "C" void zo_index_release(ZoIndex *ix)
 
 /*
 ** The slot of a key found by a lookup, whose hash is h: for a short key
-** (n bytes, at most FULL_HASH) a slot of the same length whose key is the
-** same, for a long one a slot of a long key that strcmp finds equal.
+** a slot of the same length whose key is the same.
 */
 template <class Same>
 static inline const MsgEntry *probe(const ZoIndex *ix, uint32_t h, Same same_key)
@@ -517,8 +517,9 @@ extern "C" const MsgEntry *zo_index_find(const ZoIndex *ix, const char *key)
     if (n <= FULL_HASH)
         return probe(ix, hash_short(src, n),
                      [=](const ZoIndexSlot *s) { return s->len == n && same(s->entry->key, key, n); });
-    return probe(ix, hash_long(src), [=](const ZoIndexSlot *s) {
-        return s->len > FULL_HASH && strcmp(s->entry->key, key) == 0;
+    n += strlen(key + n);
+    return probe(ix, hash_long(src, n), [=](const ZoIndexSlot *s) {
+        return s->len == n && memcmp(s->entry->key, key, n) == 0;
     });
 }
 
@@ -527,12 +528,13 @@ extern "C" const MsgEntry *zo_index_find_ctx(const ZoIndex *ix, const char *cont
 {
     /*
     ** The joined text is long when the key reaches room bytes (the context
-    ** alone may make it long: room 0); the key's length is needed only
-    ** when it is shorter.
+    ** alone may make it long: room 0).
     */
     size_t clen = strlen(context);
     size_t room = clen < FULL_HASH ? FULL_HASH - clen : 0;
     size_t klen = strnlen(key, room);
+    if (klen == room)
+        klen += strlen(key + klen); /* long: its whole length goes into the hash */
     Joined src = {reinterpret_cast<const unsigned char *>(context),
                   reinterpret_cast<const unsigned char *>(key), clen, klen};
     if (klen < room) {
@@ -543,12 +545,11 @@ extern "C" const MsgEntry *zo_index_find_ctx(const ZoIndex *ix, const char *cont
                    same(k + clen + 1, key, klen);
         });
     }
-    /* klen: the key has at least room bytes, all the long hash reads of it */
-    return probe(ix, hash_long(src), [=](const ZoIndexSlot *s) {
+    size_t n = clen + 1 + klen;
+    return probe(ix, hash_long(src, n), [=](const ZoIndexSlot *s) {
         const char *k = s->entry->key;
-        /* a length over clen: the context's bytes can be compared */
-        return s->len > FULL_HASH && s->len > clen && memcmp(k, context, clen) == 0 &&
-               k[clen] == '\x04' && strcmp(k + clen + 1, key) == 0;
+        return s->len == n && k[clen] == '\x04' && memcmp(k, context, clen) == 0 &&
+               memcmp(k + clen + 1, key, klen) == 0;
     });
 }
 

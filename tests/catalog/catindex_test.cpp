@@ -478,16 +478,16 @@ TEST(CatalogIndexAgainstChains, MoreLinksThanTheCountGetNoIndex)
     cat.tabp->nSyms = 100;
 }
 
-// Keys longer than the index hashes whole, alike in their first 9000 bytes,
-// all have one index hash: past a few of them the table gets no index (such
-// a file costs no quadratic build), and the chains answer every key.
+// Long keys of one length alike in their first bytes all have one index
+// hash: past many of them the table gets no index (such a file costs no
+// quadratic build), and the chains answer every key.
 TEST(CatalogIndexAgainstChains, ManyKeysOfOneHashGetNoIndex)
 {
     Lines lines;
     for (int i = 0; i < ZO_INDEX_MIN_ENTRIES; i++)
         lines.push_back({"short" + std::to_string(i), "s"});
-    std::string common(9000, 'x');
-    for (int i = 0; i < 100; i++)
+    std::string common(1000, 'x');
+    for (int i = 0; i < 300; i++)
         lines.push_back({common + std::to_string(1000 + i), "v" + std::to_string(i)});
     Catalogue cat(lines);
     ZoIndex ix = {};
