@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "alloc_shim.h"
+#include "machine_files.h"
 #include "mo.h"
 #include "mo_writer.h"
 #include "plural.h"
@@ -795,47 +796,14 @@ TEST_F(CatalogMoGlibc, MsgfmtFiles)
     EXPECT_GE(checked, files == 2 ? 2u * (9 + 5) : 2u * 9);
 }
 
-// A directory's next entry; the 64-bit reading on 32-bit targets, whose
-// readdir fails on the large directory offsets of a 64-bit host's file
-// system (under emulation).
-#if defined(__GLIBC__)
-struct dirent64 *next_entry(DIR *d)
-{
-    return readdir64(d);
-}
-#else
-struct dirent *next_entry(DIR *d)
-{
-    return readdir(d);
-}
-#endif
-
 // A sample of this machine's .mo files (every 40th, sorted by path), every
 // entry of each: skipped on a machine without any.
 TEST_F(CatalogMoGlibc, MachineFiles)
 {
-    std::vector<std::string> files;
     const char *root = "/usr/share/locale";
-    DIR *d = opendir(root);
-    if (d != nullptr) {
-        while (auto *e = next_entry(d)) {
-            std::string sub = std::string(root) + "/" + e->d_name + "/LC_MESSAGES";
-            if (e->d_name[0] == '.')
-                continue;
-            if (DIR *m = opendir(sub.c_str())) {
-                while (auto *f = next_entry(m)) {
-                    std::string n = f->d_name;
-                    if (n.size() > 3 && n.compare(n.size() - 3, 3, ".mo") == 0)
-                        files.push_back(sub + "/" + n);
-                }
-                closedir(m);
-            }
-        }
-        closedir(d);
-    }
+    std::vector<std::string> files = machine_mo_files(root);
     if (files.empty())
         GTEST_SKIP() << "no .mo files under " << root;
-    std::sort(files.begin(), files.end());
     std::vector<std::string> sample;
     for (size_t i = 0; i < files.size(); i += 40)
         sample.push_back(files[i]);

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include "machine_files.h"
 #include "mo/mo.h"
 #include "tempdir.h"
 #include "zolocale.h"
@@ -100,54 +101,6 @@ struct Figures {
     size_t charset_refused = 0, other_refused = 0, empty = 0;
 };
 
-// A directory's next entry; the 64-bit reading on 32-bit targets, whose
-// readdir fails on the large directory offsets of a 64-bit host's file
-// system (under emulation).
-#if defined(__GLIBC__)
-struct dirent64 *next_entry(DIR *d)
-{
-    return readdir64(d);
-}
-#else
-struct dirent *next_entry(DIR *d)
-{
-    return readdir(d);
-}
-#endif
-
-std::vector<std::string> machine_files(const char *root)
-{
-    std::vector<std::string> files;
-    DIR *d = opendir(root);
-    if (d == nullptr)
-        return files;
-    while (auto *e = next_entry(d)) {
-        if (e->d_name[0] == '.')
-            continue;
-        // every category's files (LC_MESSAGES, LC_TIME, ...)
-        std::string lang = std::string(root) + "/" + e->d_name;
-        DIR *l = opendir(lang.c_str());
-        if (l == nullptr)
-            continue;
-        while (auto *c = next_entry(l)) {
-            if (c->d_name[0] == '.')
-                continue;
-            std::string sub = lang + "/" + c->d_name;
-            if (DIR *m = opendir(sub.c_str())) {
-                while (auto *f = next_entry(m)) {
-                    std::string n = f->d_name;
-                    if (n.size() > 3 && n.compare(n.size() - 3, 3, ".mo") == 0)
-                        files.push_back(sub + "/" + n);
-                }
-                closedir(m);
-            }
-        }
-        closedir(l);
-    }
-    closedir(d);
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 class CatalogMoLoadGlibc : public ::testing::Test {
 protected:
@@ -264,7 +217,7 @@ protected:
 TEST_F(CatalogMoLoadGlibc, MachineFiles)
 {
     const char *root = "/usr/share/locale";
-    std::vector<std::string> files = machine_files(root);
+    std::vector<std::string> files = machine_mo_files(root);
     if (files.empty())
         GTEST_SKIP() << "no .mo files under " << root;
     const char *all = getenv("ZOLOCALE_MO_GLIBC_ALL");
