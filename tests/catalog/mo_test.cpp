@@ -801,7 +801,7 @@ TEST_F(CatalogMoGlibc, MsgfmtFiles)
 TEST_F(CatalogMoGlibc, MachineFiles)
 {
     const char *root = "/usr/share/locale";
-    std::vector<std::string> files = machine_mo_files(root);
+    std::vector<std::string> files = machine_mo_files(root, "LC_MESSAGES");
     if (files.empty())
         GTEST_SKIP() << "no .mo files under " << root;
     std::vector<std::string> sample;

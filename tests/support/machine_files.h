@@ -24,9 +24,10 @@ inline struct dirent *next_entry(DIR *d)
 }
 #endif
 
-// Every root/LL/CATEGORY/NAME.mo (LC_MESSAGES, LC_TIME, ...), sorted by
-// path; none when root cannot be read.
-inline std::vector<std::string> machine_mo_files(const char *root)
+// Every root/LL/CATEGORY/NAME.mo of the category (null: every one,
+// LC_MESSAGES, LC_TIME, ...), sorted by path; none when root cannot be read.
+inline std::vector<std::string> machine_mo_files(const char *root,
+                                                 const char *category = nullptr)
 {
     std::vector<std::string> files;
     DIR *d = opendir(root);
@@ -40,7 +41,7 @@ inline std::vector<std::string> machine_mo_files(const char *root)
         if (l == nullptr)
             continue;
         while (auto *c = next_entry(l)) {
-            if (c->d_name[0] == '.')
+            if (c->d_name[0] == '.' || (category != nullptr && std::string(c->d_name) != category))
                 continue;
             std::string sub = lang + "/" + c->d_name;
             if (DIR *m = opendir(sub.c_str())) {
