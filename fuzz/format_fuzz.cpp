@@ -14,7 +14,7 @@
 //  - where the C library has parse_printf_format, a text that is well
 //    formed reads exactly the arguments, with the types, that the C
 //    library's own parser finds, and every text, malformed or not, is read
-//    by read_spec as that parser reads it (format_oracle.h);
+//    by read_conversion as that parser reads it (format_oracle.h);
 //  - a value that can_misread accepts for the key is safe by that parser.
 #include <stddef.h>
 #include <stdint.h>
@@ -62,7 +62,7 @@ void check_text(std::string_view t)
     if (t.find('\0') == std::string_view::npos && !format_oracle_reading(t, &why)) {
         fprintf(stderr, "the C library reads \"%.*s\" otherwise: %s\n", int(t.size()), t.data(),
                 why.c_str());
-        FUZZ_CHECK(!"read_spec and the C library's parser disagree");
+        FUZZ_CHECK(!"read_conversion and the C library's parser disagree");
     }
 }
 

@@ -102,7 +102,7 @@ inline ArgType ours(fmt::Type t)
     return a;
 }
 
-// What the judge's reading (read_spec) says an argument is on this target:
+// What the judge's reading (read_conversion) says an argument is on this target:
 // its classes resolved as the C library resolves them here.
 inline ArgType ours_on_target(fmt::Type t)
 {
@@ -217,7 +217,7 @@ inline bool format_oracle_judge(std::string_view text, std::string *why)
 }
 
 /*
-** Judge how zo::format::read_spec reads one text (no NUL inside), malformed
+** Judge how zo::format::read_conversion reads one text (no NUL inside), malformed
 ** directives included: the number of arguments printf reaches and,
 ** argument by argument, the type the C library's parser assigns it last
 ** (it keeps the last of two readers), or none where no directive reads it.

@@ -633,8 +633,8 @@ constexpr void examine(std::string_view key, std::string_view value, Mismatch &m
 // A length modifier as spelt.
 enum class Length : unsigned char { none, hh, h, l, ll, L, q, j, z, Z, t };
 
-// One directive as printf reads it (see read_spec).
-struct Spec {
+// One directive as printf reads it (see read_conversion).
+struct Conversion {
     std::size_t begin = 0;   // offset of its '%'
     std::size_t end = 0;     // one past its conversion character (the text's end when it ends inside)
     unsigned pos = 0;        // N of "%N$", 0 when none
@@ -731,10 +731,10 @@ constexpr std::string_view until_nul(std::string_view s) noexcept
 ** posn counts the arguments read by order so far (0 before the first
 ** directive): a "*" or a conversion without a number takes the next.
 */
-constexpr Spec read_spec(std::string_view s, std::size_t at, unsigned &posn) noexcept
+constexpr Conversion read_conversion(std::string_view s, std::size_t at, unsigned &posn) noexcept
 {
     using namespace detail;
-    Spec d;
+    Conversion d;
     d.begin = at;
     std::size_t i = at + 1;
     auto c = [&](std::size_t k) { return k < s.size() ? s[k] : '\0'; };
@@ -818,7 +818,7 @@ constexpr Reading read_format(std::string_view text) noexcept
     Reading r;
     unsigned posn = 0;
     for (std::size_t i = text.find('%'); i != std::string_view::npos; ) {
-        Spec d = read_spec(text, i, posn);
+        Conversion d = read_conversion(text, i, posn);
         r.numbered = r.numbered || d.numbered();
         r.sequential = r.sequential || (d.width_star && d.width_pos == 0) ||
                        (d.prec_star && d.prec_pos == 0) || (d.reads && d.pos == 0);
@@ -868,7 +868,7 @@ constexpr bool same_int(Type a, Type b) noexcept
 // modifier, which msgfmt reads as a run of them (the last counts, but "h"
 // or "l" twice is "hh" or "ll"; L and q are ll), then its conversion.
 struct GettextSpec {
-    Spec d;                 // as far as printf and msgfmt agree: number, flags, width, precision
+    Conversion d;                 // as far as printf and msgfmt agree: number, flags, width, precision
     std::size_t end = 0;    // one past its conversion, as msgfmt reads it
     bool valid = false;     // a conversion msgfmt knows, and no number above max_arg
     bool reads = false;     // the conversion reads an argument ("%%", "% 5%" and %m do not)
@@ -879,7 +879,7 @@ constexpr GettextSpec gettext_spec(std::string_view s, std::size_t at) noexcept
 {
     GettextSpec g;
     unsigned posn = 0; // msgfmt's own count is the caller's
-    g.d = read_spec(s, at, posn);
+    g.d = read_conversion(s, at, posn);
     auto c = [&](std::size_t k) { return k < s.size() ? s[k] : '\0'; };
     std::size_t i = g.d.len_at;
     Size size = Size::none;
@@ -956,7 +956,7 @@ constexpr ArgRead gettext_arg(std::string_view text, unsigned n) noexcept
     for (std::size_t i = text.find('%'); i != std::string_view::npos; ) {
         GettextSpec g = gettext_spec(text, i);
         i = text.find('%', g.end);
-        const Spec &d = g.d;
+        const Conversion &d = g.d;
         unsigned w = d.width_star ? (d.width_pos != 0 ? d.width_pos : ++seq) : 0;
         unsigned p = d.prec_star ? (d.prec_pos != 0 ? d.prec_pos : ++seq) : 0;
         unsigned v = g.reads ? (d.pos != 0 ? d.pos : ++seq) : 0;
@@ -992,7 +992,7 @@ constexpr ArgRead arg_read(std::string_view text, unsigned n, bool gettext) noex
     ArgRead a;
     unsigned posn = 0;
     for (std::size_t i = text.find('%'); i != std::string_view::npos; ) {
-        Spec d = read_spec(text, i, posn);
+        Conversion d = read_conversion(text, i, posn);
         i = text.find('%', d.end);
         const struct { unsigned arg; Role role; Type type; bool on; } r[] = {
             {d.width_arg, Role::width, Type{Kind::sint, Size::none}, d.width_star},
@@ -1032,7 +1032,7 @@ constexpr bool gettext_valid(std::string_view text, bool translated, unsigned *c
     for (std::size_t i = text.find('%'); i != std::string_view::npos; ) {
         GettextSpec g = gettext_spec(text, i);
         i = text.find('%', g.end);
-        const Spec &d = g.d;
+        const Conversion &d = g.d;
         if (!g.valid || (d.i18n && !translated)) {
             *bad = std::string_view(text.data() + d.begin, g.end - d.begin);
             f = d.huge ? Fault::huge_number : Fault::value_invalid;

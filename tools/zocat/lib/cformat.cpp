@@ -94,7 +94,7 @@ bool taken_for_format(std::string_view text)
     bool prose = false;
     unsigned posn = 0;
     for (size_t i = text.find('%'); i != std::string_view::npos;) {
-        zo::format::Spec d = zo::format::read_spec(text, i, posn);
+        zo::format::Conversion d = zo::format::read_conversion(text, i, posn);
         i = text.find('%', d.end);
         if (!d.reads && !d.width_star && !d.prec_star)
             continue; /* "%%" and "%m" */
