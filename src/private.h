@@ -48,35 +48,32 @@
 #endif
 
 #ifdef __cplusplus
+/* An atomic load and store of Order (__ATOMIC_ACQUIRE, _RELEASE, _RELAXED). */
+template <int Order, class T>
+static inline T zo_load(T const *p)
+{
+    T v = __atomic_load_n(p, Order);
+    ZO_HAPPENS_AFTER(p);
+    return v;
+}
+
+template <int Order, class T>
+static inline void zo_store(T *p, T v)
+{
+    ZO_HAPPENS_BEFORE(p);
+    __atomic_store_n(p, v, Order);
+}
+
 template <class T>
 static inline T zo_load_acquire(T const *p)
 {
-    T v = __atomic_load_n(p, __ATOMIC_ACQUIRE);
-    ZO_HAPPENS_AFTER(p);
-    return v;
+    return zo_load<__ATOMIC_ACQUIRE>(p);
 }
 
 template <class T>
 static inline void zo_store_release(T *p, T v)
 {
-    ZO_HAPPENS_BEFORE(p);
-    __atomic_store_n(p, v, __ATOMIC_RELEASE);
-}
-
-/* Atomic, and ordering nothing else (annotated as the others are). */
-template <class T>
-static inline T zo_load_relaxed(T const *p)
-{
-    T v = __atomic_load_n(p, __ATOMIC_RELAXED);
-    ZO_HAPPENS_AFTER(p);
-    return v;
-}
-
-template <class T>
-static inline void zo_store_relaxed(T *p, T v)
-{
-    ZO_HAPPENS_BEFORE(p);
-    __atomic_store_n(p, v, __ATOMIC_RELAXED);
+    zo_store<__ATOMIC_RELEASE>(p, v);
 }
 #endif
 

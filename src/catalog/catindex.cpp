@@ -240,13 +240,6 @@ uint32_t zo_index_hash(const char *key, size_t n)
     return hash_of(OneRun{reinterpret_cast<const unsigned char *>(key)}, n);
 }
 
-uint32_t zo_index_hash_ctx(const char *context, size_t clen, const char *key, size_t klen)
-{
-    Joined src = {reinterpret_cast<const unsigned char *>(context),
-                  reinterpret_cast<const unsigned char *>(key), clen, klen};
-    return hash_of(src, clen + 1 + klen);
-}
-
 /*
 ** Slots for n keys: the smallest power of two that keeps the table at most
 ** half full, so a miss ends after few probes.  0 when the bytes would not

@@ -79,14 +79,6 @@ extern "C" {
 ZO_PRIVATE uint32_t zo_index_hash(const char *key, size_t n);
 
 /*
-** zo_index_hash of the text context, the byte 0x04, key (clen and klen
-** bytes), without joining them.
-*/
-ZO_PRIVATE uint32_t zo_index_hash_ctx(const char *context,
-                                      size_t clen, const char *key,
-                                      size_t klen);
-
-/*
 ** Build into *ix an index of the catalogue table tabp (its entries are
 ** MsgEntry records hashed by keyhash), replacing what *ix held (all zero:
 ** nothing) and reusing its memory when that fits.  0, or -1 when no

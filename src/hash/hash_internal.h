@@ -102,13 +102,13 @@ ZO_PRIVATE extern const SymTab *hs_watched;
 
 static inline void hs_watch(const SymTab *tabp)
 {
-    zo_store_relaxed(&hs_watched, tabp);
+    zo_store<__ATOMIC_RELAXED>(&hs_watched, tabp);
 }
 
 /* Whether tabp (not null) is watched, and unchanged since hs_watch. */
 static inline bool hs_watching(const SymTab *tabp)
 {
-    return tabp == zo_load_relaxed(&hs_watched);
+    return tabp == zo_load<__ATOMIC_RELAXED>(&hs_watched);
 }
 
 #endif /* ZOLOCALE_HASH_INTERNAL_H */
