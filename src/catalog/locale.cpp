@@ -731,7 +731,7 @@ extern "C" int32_t zo_switchlocale(const char *locales)
     if (def_named) {
         status = load_chain(&def, def_name, gbZOLocale.dir, next.names, next.n, 0);
         if (status == 0 && zo_default == &set_chain)
-            status = named_status(make_copy_slot(&copy), 0, uint32_t(-1));
+            status = make_copy_slot(&copy);
     }
     if (status == 0 && nbound > 0) {
         void *mem;
