@@ -59,7 +59,7 @@ int32_t zo_cat_load(ZoCat *cat, int fd, HeBlock **hp, const char *locale)
 {
     *hp = nullptr;
     SymTab *tabp = hsMakeTab(hp, ZO_CATALOG_CHAINS, keyhash, keycmp);
-    int32_t status = tabp == nullptr ? ZO_ENOMEM : zo_load_table(fd, tabp, &cat->rule);
+    int32_t status = tabp == nullptr ? ZO_ENOMEM : zo_load_table(fd, tabp, &cat->rule, &cat->hashed);
     if (status != 0) {
         he_free(*hp);
         *hp = nullptr;
@@ -76,7 +76,7 @@ int32_t zo_cat_load(ZoCat *cat, int fd, HeBlock **hp, const char *locale)
 
 void zo_cat_ready(ZoCat *cat)
 {
-    zo_index_install(&cat->index, cat->table);
+    zo_index_install(&cat->index, cat->table, cat->hashed);
 }
 
 void zo_cat_release(ZoCat *cat)

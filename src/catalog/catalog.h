@@ -48,6 +48,8 @@ struct ZoCat {
     ZoPlural rule;               /* length 0: n != 1 */
     uint8_t forms[ZO_FORM_TABLE];
     char locale[6];              /* the locale's first 5 bytes, NUL-padded */
+    bool hashed;                 /* from zo_cat_load to zo_cat_ready: the
+                                    open chains' words are index hashes */
 };
 
 struct ZoChain {
@@ -96,7 +98,8 @@ ZO_PRIVATE int32_t zo_cat_load(ZoCat *cat, int fd, HeBlock **hp, const char *loc
 
 /*
 ** Build the index of a loaded *cat, reusing the memory of the index it
-** holds (all zero: none) where that fits.
+** holds (all zero: none) where that fits, and close its table's chains:
+** called once for every file loaded, before its table is used.
 */
 ZO_PRIVATE void zo_cat_ready(ZoCat *cat);
 

@@ -21,6 +21,7 @@
 #include <sys/mman.h>
 
 #include "catalog/catindex.h"
+#include "hash/hash_internal.h"
 #include "zolocale/hash.h"
 #include "zolocale/locale.h"
 
@@ -341,15 +342,6 @@ static inline const MsgEntry *entry_of(const SymLink *lp)
 #define BUILD_LANES 16
 
 /*
-** The chains of tabp, each from its head, fed to the lanes: the next chain
-** that is not empty, or null when none is left.
-*/
-struct ChainFeed {
-    const SymTab *tabp;
-    int32_t next; /* the first chain not yet handed out */
-};
-
-/*
 ** Ask for the link and for the start of its key, which follows the entry's
 ** two pointers and may lie in the next cache line.
 */
@@ -357,18 +349,6 @@ static inline void prefetch_link(const SymLink *lp)
 {
     __builtin_prefetch(lp);
     __builtin_prefetch(entry_of(lp) + 1);
-}
-
-static const SymLink *next_chain(ChainFeed *f)
-{
-    while (f->next < f->tabp->nBuckets) {
-        const SymLink *lp = f->tabp->bucket[f->next++];
-        if (lp != nullptr) {
-            prefetch_link(lp);
-            return lp;
-        }
-    }
-    return nullptr;
 }
 
 /*
@@ -386,48 +366,74 @@ static inline size_t key_length(const MsgEntry *e, bool carved)
 /*
 ** Insert every entry of tabp, or fail with -1 when its chains hold more
 ** links than nsyms (they would overfill the slots) or one hash more keys
-** than MOST_OF_ONE_HASH; carved as for
-** key_length.  Each chain is walked
+** than MOST_OF_ONE_HASH; carved as for key_length.  Each chain is walked
 ** from its head by one lane: equal keys share a chain and the newest comes
 ** first in it, so the first entry of a key that reaches the index is the
 ** one the chain walk finds.  The lanes take turns, so the links and slots
 ** of one turn are fetched from memory together rather than one after the
 ** other: first every lane's key is hashed and its slot prefetched, then
 ** every lane inserts and moves on (prefetching its next link).
+**
+** With open set, the chains are open (hs_link_open), each link's word
+** its key's hash: every link gets its pprev back, and the keys are not
+** read for their hashes.  ix may then be null (only closing), and a
+** failure stops the inserting, not the closing.
 */
-static int insert_all(ZoIndex *ix, const SymTab *tabp, size_t nsyms, bool carved)
+static int insert_all(ZoIndex *ix, SymTab *tabp, size_t nsyms, bool carved, bool open)
 {
-    ChainFeed feed = {tabp, 0};
-    const SymLink *lane[BUILD_LANES];
+    int32_t next = 0; /* the first chain not yet handed out */
+    SymLink *lane[BUILD_LANES];
+    SymLink **prev[BUILD_LANES]; /* what points at lane[i] */
     uint32_t hash[BUILD_LANES];
     size_t len[BUILD_LANES];
+    /* lane i takes the next chain that is not empty, or none is left */
+    auto feed = [&](int i) {
+        lane[i] = nullptr;
+        while (next < tabp->nBuckets) {
+            SymLink **head = &tabp->bucket[next++];
+            if (*head != nullptr) {
+                prev[i] = head;
+                lane[i] = *head;
+                prefetch_link(*head);
+                return;
+            }
+        }
+    };
     for (int i = 0; i < BUILD_LANES; i++)
-        lane[i] = next_chain(&feed);
+        feed(i);
+    bool inserting = ix != nullptr;
     size_t seen = 0;
     for (bool live = true; live;) {
         live = false;
         for (int i = 0; i < BUILD_LANES; i++)
             if (lane[i] != nullptr) {
+                live = true;
+                uint32_t word = open ? uint32_t(hs_close_link(lane[i], prev[i])) : 0;
+                if (!inserting)
+                    continue;
                 const MsgEntry *e = entry_of(lane[i]);
                 len[i] = key_length(e, carved);
-                hash[i] = hash_of(OneRun{reinterpret_cast<const unsigned char *>(e->key)}, len[i]);
+                hash[i] = open ? word
+                                 : hash_of(OneRun{reinterpret_cast<const unsigned char *>(e->key)},
+                                           len[i]);
                 __builtin_prefetch(&ix->slots[hash[i] & ix->mask]);
-                live = true;
             }
         for (int i = 0; i < BUILD_LANES; i++)
             if (lane[i] != nullptr) {
-                if (++seen > nsyms)
-                    return -1;
-                if (!insert(ix, entry_of(lane[i]), hash[i], len[i]))
-                    return -1;
+                if (inserting && (++seen > nsyms || !insert(ix, entry_of(lane[i]), hash[i], len[i]))) {
+                    if (!open)
+                        return -1;
+                    inserting = false; /* the rest is only closed */
+                }
+                prev[i] = &lane[i]->next;
                 lane[i] = lane[i]->next;
                 if (lane[i] == nullptr)
-                    lane[i] = next_chain(&feed);
+                    feed(i);
                 else
                     prefetch_link(lane[i]);
             }
     }
-    return 0;
+    return inserting || ix == nullptr ? 0 : -1;
 }
 
 /*
@@ -457,26 +463,18 @@ static bool make_room(ZoIndex *ix, size_t cap)
     return true;
 }
 
-/* zo_index_build, with carved as for key_length. */
-static int build(ZoIndex *ix, const SymTab *tabp, bool carved)
+extern "C" int zo_index_build(ZoIndex *ix, const SymTab *tabp)
 {
     size_t nsyms = tabp->nSyms > 0 ? size_t(tabp->nSyms) : 0;
     size_t cap = capacity_for(nsyms);
-    if (cap == 0 || !make_room(ix, cap)) {
-        zo_index_release(ix);
-        return -1;
-    }
-    if (insert_all(ix, tabp, nsyms, carved) != 0) {
+    /* Only read: insert_all writes into the table only when closing it. */
+    SymTab *t = const_cast<SymTab *>(tabp);
+    if (cap == 0 || !make_room(ix, cap) || insert_all(ix, t, nsyms, false, false) != 0) {
         zo_index_release(ix);
         return -1;
     }
     ix->table = tabp;
     return 0;
-}
-
-extern "C" int zo_index_build(ZoIndex *ix, const SymTab *tabp)
-{
-    return build(ix, tabp, false);
 }
 
 extern "C" void zo_index_release(ZoIndex *ix)
@@ -546,10 +544,19 @@ extern "C" const MsgEntry *zo_index_find_ctx(const ZoIndex *ix, const char *cont
     });
 }
 
-extern "C" void zo_index_install(ZoIndex *ix, const SymTab *tabp)
+extern "C" void zo_index_install(ZoIndex *ix, SymTab *tabp, bool hashed)
 {
-    if (tabp->nSyms >= ZO_INDEX_MIN_ENTRIES)
-        (void)build(ix, tabp, true); /* without it, the chains answer */
-    else
-        zo_index_release(ix);
+    size_t nsyms = tabp->nSyms > 0 ? size_t(tabp->nSyms) : 0;
+    size_t cap = nsyms >= ZO_INDEX_MIN_ENTRIES ? capacity_for(nsyms) : 0;
+    if (cap != 0 && make_room(ix, cap)) {
+        if (insert_all(ix, tabp, nsyms, true, hashed) == 0) {
+            ix->table = tabp;
+            return;
+        }
+        zo_index_release(ix); /* without it, the chains answer */
+        return;
+    }
+    zo_index_release(ix);
+    if (hashed)
+        (void)insert_all(nullptr, tabp, nsyms, true, true);
 }

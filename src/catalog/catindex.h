@@ -101,9 +101,11 @@ zo_index_find_ctx(const ZoIndex *ix, const char *context, const char *key);
 ** tabp, a table just loaded; small tables and a failed allocation get
 ** none, and *ix then holds nothing.  Every entry of tabp must be one the
 ** loader carved (zo_load_table), its value right behind its key's NUL:
-** the key lengths are taken from that.
+** the key lengths are taken from that.  With hashed set, tabp's chains
+** are open as the loader leaves them, each link's word its key's hash
+** (catload.h): they are closed, index or none.
 */
-ZO_PRIVATE void zo_index_install(ZoIndex *ix, const SymTab *tabp);
+ZO_PRIVATE void zo_index_install(ZoIndex *ix, SymTab *tabp, bool hashed);
 }
 
 #endif /* ZOLOCALE_CATINDEX_H */

@@ -18,6 +18,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include "catalog/catindex.h"
 #include "catalog/catload.h"
 #include "catalog/catread.h"
 #include "catparse/catparse.h"
@@ -50,11 +51,28 @@ static inline MsgEntry *take_entry(size_t used)
     return reinterpret_cast<MsgEntry *>(piece + sizeof(SymLink));
 }
 
-/* Link the entry e, whose key of keylen bytes is written, into its keyhash chain. */
-static inline void link_entry(SymTab *tabp, MsgEntry *e, size_t keylen)
+/*
+** Whether this load hands the index each key's hash in open chains
+** (zo_load_table): only files larger than the first chunk, of which most
+** are indexed; a smaller file is linked as hsAddSym links, and its keys
+** are hashed by the index build, when it has one.
+*/
+static bool hashing;
+
+/*
+** Link the entry e into its keyhash chain: when hashing, open
+** (hs_link_open) with the index hash of its key as its word.  key is the
+** key's keylen bytes wherever they are still at hand (the line read, or
+** the entry's own copy): both hashes are taken from there.
+*/
+static inline void link_entry(SymTab *tabp, MsgEntry *e, const char *key, size_t keylen)
 {
-    uint32_t chain = hash_pjw_n(e->key, keylen) % ZO_CATALOG_CHAINS;
-    hs_link_head(tabp, reinterpret_cast<SymLink *>(e) - 1, chain);
+    uint32_t chain = hash_pjw_n(key, keylen) % ZO_CATALOG_CHAINS;
+    SymLink *lp = reinterpret_cast<SymLink *>(e) - 1;
+    if (hashing)
+        hs_link_open(tabp, lp, chain, zo_index_hash(key, keylen));
+    else
+        hs_link_head(tabp, lp, chain);
 }
 
 /*
@@ -79,7 +97,7 @@ static int32_t add_entry(SymTab *tabp, const ZoLine *ln)
     value[ln->valuelen] = '\0';
     e->key = key;
     e->value = value;
-    link_entry(tabp, e, ln->keylen);
+    link_entry(tabp, e, ln->key, ln->keylen);
     return 0;
 }
 
@@ -119,7 +137,7 @@ static void link_texts(SymTab *tabp, MsgEntry *e, char *key, size_t keysize, cha
     }
     e->key = key;
     e->value = value;
-    link_entry(tabp, e, keysize);
+    link_entry(tabp, e, key, keysize);
 }
 
 /*
@@ -298,7 +316,7 @@ static int32_t read_mo(int fd, SymTab *tabp, ZoPlural *rule)
     return status;
 }
 
-int32_t zo_load_table(int fd, SymTab *tabp, ZoPlural *rule)
+int32_t zo_load_table(int fd, SymTab *tabp, ZoPlural *rule, bool *hashed)
 {
     HS_ASSERT(tabp->nBuckets == static_cast<int32_t>(ZO_CATALOG_CHAINS));
     rule->nplurals = 0;
@@ -307,7 +325,9 @@ int32_t zo_load_table(int fd, SymTab *tabp, ZoPlural *rule)
     ZoReader r;
     zo_read_begin(&r, fd);
     int32_t status;
-    switch (zo_read_declaration(&r)) {
+    int kind = zo_read_declaration(&r);
+    hashing = !r.eof; /* the first read, a whole chunk, did not reach the end */
+    switch (kind) {
     case 1:
         status = read_declared(&r, tabp, rule);
         break;
@@ -322,5 +342,6 @@ int32_t zo_load_table(int fd, SymTab *tabp, ZoPlural *rule)
         break;
     }
     zo_read_end(&r);
+    *hashed = hashing;
     return status;
 }

@@ -32,8 +32,13 @@
 ** rule the file gives (length 0: n != 1, for plain files and files without
 ** a rule or with a malformed one).  0 at the end of the file; ZO_ENOMEM
 ** when an entry cannot be had; ZO_EOPEN on a read error.
+**
+** With *hashed set, the chains come out open (hs_link_open), each link's
+** word the index hash of its key: zo_index_install closes them, and must
+** be called for the table before anything else uses it (a failed load's
+** table is released without).
 */
-ZO_PRIVATE int32_t zo_load_table(int fd, SymTab *tabp, ZoPlural *rule);
+ZO_PRIVATE int32_t zo_load_table(int fd, SymTab *tabp, ZoPlural *rule, bool *hashed);
 
 /*
 ** A plural entry of a declared file holds its forms NUL-separated in its

@@ -6,8 +6,9 @@
 **
 ** Rules of the unit:
 **  1. Each mechanism is written once, here: hsAddSym links with
-**     hs_link_head, hsFindSym and hsNextSym walk with hs_walk, hash_pjw
-**     hashes with hash_pjw_n, and so does every other caller.
+**     hs_link_head (the loader with hs_link_open and hs_close_link),
+**     hsFindSym and hsNextSym walk with hs_walk, hash_pjw hashes with
+**     hash_pjw_n, and so does every other caller.
 **  2. The table knows nothing above it: a unit that keeps something
 **     derived from one table (the catalogue's lookup index) registers the
 **     table with hs_watch and asks hs_watching whether it is still the
@@ -47,6 +48,36 @@ static inline void hs_link_head(SymTab *tabp, SymLink *lp, uint32_t chain)
         (*head)->pprev = &lp->next;
     *head = lp;
     tabp->nSyms++;
+}
+
+/*
+** The loader's linking: lp at the head of chain number chain, counted, as
+** hs_link_head links it, but with lp's pprev holding word (a value of the
+** loader's own) instead of what points at lp.  A table linked so is
+** walked along next as any other, but none of its links may be unlinked
+** until hs_close_link has given each its pprev back, link by link along
+** each chain from its head.  Saves the write into the old head, and
+** carries a value from the time a key is read to the pass that closes
+** the chains.
+*/
+static inline void hs_link_open(SymTab *tabp, SymLink *lp, uint32_t chain, uintptr_t word)
+{
+    SymLink **head = tabp->bucket + chain;
+    lp->next = *head;
+    lp->pprev = reinterpret_cast<SymLink **>(word);
+    *head = lp;
+    tabp->nSyms++;
+}
+
+/*
+** Close lp, linked by hs_link_open, whose chain's head or previous link's
+** next is *prev: its word, with its pprev put back to prev.
+*/
+static inline uintptr_t hs_close_link(SymLink *lp, SymLink **prev)
+{
+    uintptr_t word = reinterpret_cast<uintptr_t>(lp->pprev);
+    lp->pprev = prev;
+    return word;
 }
 
 /*
