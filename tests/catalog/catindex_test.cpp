@@ -20,6 +20,7 @@
 #include "catalog_dir.h"
 #include "catindex.h"
 #include "index_probe.h"
+#include "mo_writer.h"
 #include "zolocale.h"
 
 namespace {
@@ -628,6 +629,98 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CatalogLoadedIndexAgainstChains, ::testing::Val
                          [](const ::testing::TestParamInfo<LoadedCase> &i) {
                              return std::string(i.param.shape->name) + "_" + i.param.lines->name;
                          });
+
+// Whether every link of tabp's chains points back at what points at it, as
+// hsDelSym needs: a table the loader linked must come out so.
+bool linked_both_ways(const SymTab *tabp)
+{
+    for (int32_t i = 0; i < tabp->nBuckets; i++) {
+        SymLink *const *prev = &tabp->bucket[i];
+        for (SymLink *lp = *prev; lp != nullptr; prev = &lp->next, lp = lp->next)
+            if (lp->pprev != prev)
+                return false;
+    }
+    return true;
+}
+
+// Catalogues of every kind and size, with an index and without: after the
+// load each chain is linked both ways, so the application may unlink any
+// entry of the table, and lookups then follow the chains.
+struct LinkedCase {
+    const char *name;
+    std::string (*file)();
+    bool index;
+};
+
+std::string many_of_one_hash()
+{
+    std::string common(1000, 'x'), s = indexed_catalogue();
+    for (int i = 0; i < 300; i++)
+        s += common + std::to_string(1000 + i) + "=v\n";
+    return "#zolocale escapes\n" + s;
+}
+
+std::string mo_catalogue()
+{
+    MoWriter w;
+    for (int i = 0; i < kEntries; i++)
+        w.entries.push_back({"key" + std::to_string(i), "value" + std::to_string(i)});
+    for (int i = 0; i < 10; i++)
+        w.entries.push_back({"dup" + std::to_string(i), "new" + std::to_string(i)});
+    std::sort(w.entries.begin(), w.entries.end());
+    return w.build();
+}
+
+const LinkedCase linked_cases[] = {
+    {"Small", [] { return std::string("key1=value1\ndup7=old7\ndup7=new7\n"); }, false},
+    {"Indexed", indexed_catalogue, true},
+    {"Declared", [] { return "#zolocale escapes\n" + indexed_catalogue(); }, true},
+    {"ManyOfOneHash", many_of_one_hash, false},
+    {"Mo", mo_catalogue, true},
+};
+
+class CatalogLoaderLinks : public ::testing::TestWithParam<LinkedCase> {
+protected:
+    CatalogDir dir_;
+};
+
+TEST_P(CatalogLoaderLinks, EveryLinkPointsBack)
+{
+    dir_.write("app", "de_DE", GetParam().file());
+    ASSERT_EQ(zo_setlocale("app", "de_DE"), 0);
+    EXPECT_TRUE(linked_both_ways(gbZOLocale.table));
+    EXPECT_EQ(answered_by_index("key1"), GetParam().index);
+    hsDelSym(gbZOLocale.table, find(gbZOLocale.table, "dup7"));
+    hsDelSym(gbZOLocale.table, find(gbZOLocale.table, "key1"));
+    EXPECT_TRUE(linked_both_ways(gbZOLocale.table));
+    EXPECT_STREQ(zo_getsymbol("key1"), "key1");
+    const char *dup7 = zo_getsymbol("dup7");
+    EXPECT_TRUE(strcmp(dup7, "old7") == 0 || strcmp(dup7, "dup7") == 0) << dup7;
+    ASSERT_EQ(zo_setlocale("app", nullptr), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CatalogLoaderLinks, ::testing::ValuesIn(linked_cases),
+                         [](const ::testing::TestParamInfo<LinkedCase> &i) {
+                             return std::string(i.param.name);
+                         });
+
+// Without memory for the index, a large catalogue's chains are linked both
+// ways all the same.
+TEST(CatalogLoaderLinks, NoMemoryForTheIndex)
+{
+    SKIP_WITHOUT_ALLOC_SHIM();
+    CatalogDir dir;
+    dir.write("app", "de_DE", indexed_catalogue());
+    ArmedAllocs armed;
+    alloc_fail_maps(true);
+    int32_t status = zo_setlocale("app", "de_DE");
+    alloc_fail_maps(false);
+    (void)armed.stop();
+    ASSERT_EQ(status, 0);
+    EXPECT_FALSE(answered_by_index("key1"));
+    EXPECT_TRUE(linked_both_ways(gbZOLocale.table));
+    ASSERT_EQ(zo_setlocale("app", nullptr), 0);
+}
 
 // Lookups from several threads at once, with an index, all answer right;
 // they only read (run under a race detector to see that).
