@@ -544,6 +544,17 @@ extern "C" const MsgEntry *zo_index_find_ctx(const ZoIndex *ix, const char *cont
     });
 }
 
+extern "C" void zo_index_open_chains(SymTab *tabp)
+{
+    for (int32_t i = 0; i < tabp->nBuckets; i++)
+        for (SymLink *lp = tabp->bucket[i]; lp != nullptr; lp = lp->next) {
+            const MsgEntry *e = entry_of(lp);
+            size_t n = key_length(e, true);
+            uint32_t h = hash_of(OneRun{reinterpret_cast<const unsigned char *>(e->key)}, n);
+            hs_open_link(lp, h);
+        }
+}
+
 extern "C" void zo_index_install(ZoIndex *ix, SymTab *tabp, bool hashed)
 {
     size_t nsyms = tabp->nSyms > 0 ? size_t(tabp->nSyms) : 0;

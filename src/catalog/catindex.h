@@ -106,6 +106,14 @@ zo_index_find_ctx(const ZoIndex *ix, const char *context, const char *key);
 ** (catload.h): they are closed, index or none.
 */
 ZO_PRIVATE void zo_index_install(ZoIndex *ix, SymTab *tabp, bool hashed);
+
+/*
+** Open every chain of tabp, a table that the loader is filling, its links
+** linked as hsAddSym links them: each link's word (hs_link_open) becomes
+** its key's index hash, the key's length taken as zo_index_install takes
+** it.  The loader then links the rest of its entries open.
+*/
+ZO_PRIVATE void zo_index_open_chains(SymTab *tabp);
 }
 
 #endif /* ZOLOCALE_CATINDEX_H */

@@ -53,9 +53,9 @@ static inline MsgEntry *take_entry(size_t used)
 
 /*
 ** Whether this load hands the index each key's hash in open chains
-** (zo_load_table): only files larger than the first chunk, of which most
-** are indexed; a smaller file is linked as hsAddSym links, and its keys
-** are hashed by the index build, when it has one.
+** (zo_load_table): from the entry that makes the table large enough for
+** an index on.  Until then entries are linked as hsAddSym links them, and
+** a table that stays smaller never pays for a hash.
 */
 static bool hashing;
 
@@ -63,16 +63,23 @@ static bool hashing;
 ** Link the entry e into its keyhash chain: when hashing, open
 ** (hs_link_open) with the index hash of its key as its word.  key is the
 ** key's keylen bytes wherever they are still at hand (the line read, or
-** the entry's own copy): both hashes are taken from there.
+** the entry's own copy): both hashes are taken from there.  The entry
+** that makes the table large enough for an index opens the chains of the
+** entries before it (zo_index_open_chains), once.
 */
 static inline void link_entry(SymTab *tabp, MsgEntry *e, const char *key, size_t keylen)
 {
     uint32_t chain = hash_pjw_n(key, keylen) % ZO_CATALOG_CHAINS;
     SymLink *lp = reinterpret_cast<SymLink *>(e) - 1;
-    if (hashing)
+    if (hashing) {
         hs_link_open(tabp, lp, chain, zo_index_hash(key, keylen));
-    else
-        hs_link_head(tabp, lp, chain);
+        return;
+    }
+    hs_link_head(tabp, lp, chain);
+    if (__builtin_expect(tabp->nSyms == ZO_INDEX_MIN_ENTRIES, 0)) {
+        zo_index_open_chains(tabp);
+        hashing = true;
+    }
 }
 
 /*
@@ -325,9 +332,8 @@ int32_t zo_load_table(int fd, SymTab *tabp, ZoPlural *rule, bool *hashed)
     ZoReader r;
     zo_read_begin(&r, fd);
     int32_t status;
-    int kind = zo_read_declaration(&r);
-    hashing = !r.eof; /* the first read, a whole chunk, did not reach the end */
-    switch (kind) {
+    hashing = false;
+    switch (zo_read_declaration(&r)) {
     case 1:
         status = read_declared(&r, tabp, rule);
         break;

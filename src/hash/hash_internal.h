@@ -53,18 +53,24 @@ static inline void hs_link_head(SymTab *tabp, SymLink *lp, uint32_t chain)
 /*
 ** The loader's linking: lp at the head of chain number chain, counted, as
 ** hs_link_head links it, but with lp's pprev holding word (a value of the
-** loader's own) instead of what points at lp.  A table linked so is
+** loader's own) instead of what points at lp; hs_open_link opens a link
+** linked before in the same way.  A table linked so is
 ** walked along next as any other, but none of its links may be unlinked
 ** until hs_close_link has given each its pprev back, link by link along
 ** each chain from its head.  Saves the write into the old head, and
 ** carries a value from the time a key is read to the pass that closes
 ** the chains.
 */
+static inline void hs_open_link(SymLink *lp, uintptr_t word)
+{
+    lp->pprev = reinterpret_cast<SymLink **>(word);
+}
+
 static inline void hs_link_open(SymTab *tabp, SymLink *lp, uint32_t chain, uintptr_t word)
 {
     SymLink **head = tabp->bucket + chain;
     lp->next = *head;
-    lp->pprev = reinterpret_cast<SymLink **>(word);
+    hs_open_link(lp, word);
     *head = lp;
     tabp->nSyms++;
 }
