@@ -102,11 +102,7 @@ static inline bool zo_key_is_ctx(const char *k, const char *context, size_t clen
     /* The first byte first: most texts of a chain differ there, with no call. */
     if (k[0] != (clen > 0 ? context[0] : '\x04'))
         return false;
-    if (strncmp(k, context, clen) != 0 || k[clen] != '\x04')
-        return false;
-    /* The key's first byte too: contexts alike, with keys that differ. */
-    k += clen + 1;
-    return k[0] == key[0] && (key[0] == '\0' || strcmp(k + 1, key + 1) == 0);
+    return strncmp(k, context, clen) == 0 && k[clen] == '\x04' && strcmp(k + clen + 1, key) == 0;
 }
 
 /*
