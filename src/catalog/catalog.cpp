@@ -88,25 +88,51 @@ void zo_cat_release(ZoCat *cat)
     zo_index_release(&cat->index);
 }
 
+/*
+** hash_pjw of the joined text: each byte shifts the earlier ones 4 bits
+** up, so the hash goes on from the context's over 0x04 and the key, and
+** only the last 8 bytes count.
+*/
+static inline uint32_t joined_hash(const char *context, size_t clen, const char *key, size_t klen)
+{
+    if (klen >= 8)
+        return hash_pjw_n(key, klen);
+    uint32_t h = (hash_pjw_n(context, clen) << 4) + 0x04u;
+    for (size_t i = 0; i < klen; i++)
+        h = (h << 4) + static_cast<unsigned char>(key[i]);
+    return h;
+}
+
+/* The entry of the joined text along its chain, candidates told apart by match. */
+template <class Match>
+static inline const MsgEntry *walk_ctx(const SymTab *tabp, uint32_t h, Match match)
+{
+    SymLink *lp = hs_walk(tabp->bucket[h % static_cast<uint32_t>(tabp->nBuckets)],
+                          [=](const void *payload) {
+                              return match(static_cast<const MsgEntry *>(payload));
+                          });
+    return lp != nullptr ? static_cast<const MsgEntry *>(hs_payload_of(lp)) : nullptr;
+}
+
+/* The length of a carved entry's key, from its two pointers. */
+static inline size_t carved_length(const MsgEntry *e)
+{
+    return static_cast<size_t>(e->value - e->key) - 1;
+}
+
 const MsgEntry *zo_table_find_ctx(const SymTab *tabp, const char *context, const char *key)
 {
-    /*
-    ** hash_pjw of the joined text: each byte shifts the earlier ones 4 bits
-    ** up, so the hash goes on from the context's over 0x04 and the key, and
-    ** only the last 8 bytes count.
-    */
     size_t clen = strlen(context), klen = strlen(key);
-    uint32_t h;
-    if (klen >= 8) {
-        h = hash_pjw_n(key, klen);
-    } else {
-        h = (hash_pjw_n(context, clen) << 4) + 0x04u;
-        for (size_t i = 0; i < klen; i++)
-            h = (h << 4) + static_cast<unsigned char>(key[i]);
-    }
-    uint32_t chain = h % static_cast<uint32_t>(tabp->nBuckets);
-    SymLink *lp = hs_walk(tabp->bucket[chain], [=](const void *payload) {
-        return zo_key_is_ctx(static_cast<const MsgEntry *>(payload)->key, context, clen, key);
+    return walk_ctx(tabp, joined_hash(context, clen, key, klen), [=](const MsgEntry *e) {
+        return zo_key_is_ctx(e->key, context, clen, key);
     });
-    return lp != nullptr ? static_cast<const MsgEntry *>(hs_payload_of(lp)) : nullptr;
+}
+
+const MsgEntry *zo_table_find_ctx_carved(const SymTab *tabp, const char *context,
+                                         const char *key)
+{
+    size_t clen = strlen(context), klen = strlen(key);
+    return walk_ctx(tabp, joined_hash(context, clen, key, klen), [=](const MsgEntry *e) {
+        return zo_key_is_ctx_n(e->key, carved_length(e), context, clen, key, klen);
+    });
 }

@@ -12,9 +12,10 @@
 **     read it, and nothing on their path writes anything.
 **  3. Of all the tables only the default catalogue's first one is seen by
 **     the application (gbZOLocale.table), which may change it: its index
-**     answers only while the symbol table still watches it (hs_watching).
-**     Every other table is the library's alone, and its index always
-**     answers.
+**     answers only while the symbol table still watches it (hs_watching),
+**     and its chains are searched as any table's.  Every other table is
+**     the library's alone: its index always answers, and its chains are
+**     searched with the key lengths of the loader's entries.
 **  4. A ZoChain is the files of one catalogue in the order of the locale
 **     list; a lookup takes the first file that has the key.
 */
@@ -131,6 +132,16 @@ ZO_PRIVATE const MsgEntry *zo_table_find_ctx(const SymTab *tabp, const char *con
                                              const char *key);
 
 /*
+** zo_table_find_ctx for a table whose every entry the loader carved (its
+** value right behind its key's NUL, so the two pointers give the key's
+** length): a table of a ZoCat that the application cannot change (rule
+** 3).  A candidate of another length is passed over without reading its
+** key.
+*/
+ZO_PRIVATE const MsgEntry *zo_table_find_ctx_carved(const SymTab *tabp, const char *context,
+                                                    const char *key);
+
+/*
 ** The entry of key (not null) in *cat, or null: through the index when it
 ** answers (rule 3: exposed says the table is the application's to change),
 ** else along the table's chains.
@@ -148,6 +159,8 @@ static inline const MsgEntry *zo_cat_find_ctx(const ZoCat *cat, const char *cont
 {
     if (cat->index.table != nullptr && (!exposed || hs_watching(cat->table)))
         return zo_index_find_ctx(&cat->index, context, key);
+    if (!exposed)
+        return zo_table_find_ctx_carved(cat->table, context, key);
     return zo_table_find_ctx(cat->table, context, key);
 }
 

@@ -104,34 +104,41 @@ struct OneRun {
     }
 };
 
+/*
+** The first len bytes at p (len at most 8) as the low bytes of a word, the
+** others zero: reads only those bytes (two overlapping loads from 4 bytes
+** on: the bytes they both see are equal).
+*/
+static inline uint64_t first_bytes(const unsigned char *p, size_t len)
+{
+    if (len == 8)
+        return load64(p);
+    if (len >= 4)
+        return load32(p) | (load32(p + len - 4) << (8 * (len - 4)));
+    uint64_t w = 0;
+    if (len > 0)
+        w = uint64_t(p[0]) | (uint64_t(p[len / 2]) << (8 * (len / 2))) |
+            (uint64_t(p[len - 1]) << (8 * (len - 1)));
+    return w;
+}
+
 struct Joined {
     const unsigned char *ctx, *key;
     size_t clen, klen; /* the key's bytes start at clen + 1 */
-    unsigned byte(size_t at) const
-    {
-        return at < clen ? ctx[at] : at == clen ? 0x04u : key[at - clen - 1];
-    }
     /*
-    ** The word at at that spans the context's end (at <= clen < at + 8):
-    ** the context's last r bytes, the 0x04, the key's first 7 - r bytes.
-    ** Where the runs are long enough, each part is one load shifted into
-    ** place (bytes are little-endian in a word); else byte by byte.
+    ** The len bytes (at most 8) of the joined text from at, where they
+    ** span the context's end (at <= clen < at + len), as the low bytes of
+    ** a word: the context's last r bytes, the 0x04, the key's first len -
+    ** r - 1, each part read where it lies and shifted into place (bytes
+    ** are little-endian in a word).
     */
-    uint64_t spanning(size_t at) const
+    __attribute__((always_inline)) uint64_t window(size_t at, size_t len) const
     {
-        size_t r = clen - at, m = 7 - r;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        if (clen >= 8 && klen >= 8) {
-            uint64_t lo = r > 0 ? load64(ctx + clen - 8) >> (8 * (8 - r)) : 0;
-            uint64_t hi = m > 0 ? load64(key) << (8 * (r + 1)) : 0;
-            return lo | (uint64_t(0x04) << (8 * r)) | hi;
-        }
-#endif
-        (void)m;
-        unsigned char b[8];
-        for (size_t i = 0; i < 8; i++)
-            b[i] = static_cast<unsigned char>(byte(at + i));
-        return load64(b);
+        size_t r = clen - at, m = len - r - 1;
+        uint64_t lo = clen >= 8 ? (r > 0 ? load64(ctx + clen - 8) >> (8 * (8 - r)) : 0)
+                                : first_bytes(ctx + clen - r, r);
+        uint64_t hi = m == 0 ? 0 : (klen >= 8 ? load64(key) : first_bytes(key, m)) << (8 * (r + 1));
+        return lo | (uint64_t(0x04) << (8 * r)) | hi;
     }
     uint64_t word(size_t at) const
     {
@@ -139,14 +146,23 @@ struct Joined {
             return load64(ctx + at);
         if (at > clen)
             return load64(key + (at - clen - 1));
-        return spanning(at);
+        return window(at, 8);
     }
-    /* The tail, read from the key alone where it lies in the key. */
+    /*
+    ** The tail as tail_word reads it, from the key alone where it lies in
+    ** the key, else from the window of its left bytes.
+    */
     uint64_t tail(size_t at, size_t left) const
     {
         if (at > clen)
             return tail_word(OneRun{key + (at - clen - 1)}, 0, left);
-        return tail_word(*this, at, left);
+        uint64_t w = window(at, left);
+        if (left == 8)
+            return w;
+        if (left >= 4)
+            return (w & 0xffffffffu) | (((w >> (8 * (left - 4))) & 0xffffffffu) << 32);
+        return (w & 0xffu) | (((w >> (8 * (left / 2))) & 0xffu) << 8) |
+               (((w >> (8 * (left - 1))) & 0xffu) << 16);
     }
     /*
     ** As OneRun::fold_words, the runs one after the other: the context's
@@ -160,23 +176,12 @@ struct Joined {
             *h = fold(*h, load64(ctx + at));
         if (at + 8 >= n)
             return at;
-        *h = fold(*h, spanning(at)); /* at <= clen < at + 8 */
+        *h = fold(*h, window(at, 8)); /* at <= clen < at + 8 */
         at += 8;
         const unsigned char *k = key + (at - clen - 1);
         for (; at + 8 < n; at += 8, k += 8)
             *h = fold(*h, load64(k));
         return at;
-    }
-    uint64_t half(size_t at) const
-    {
-        if (at + 4 <= clen)
-            return load32(ctx + at);
-        if (at > clen)
-            return load32(key + (at - clen - 1));
-        unsigned char b[4];
-        for (size_t i = 0; i < 4; i++)
-            b[i] = static_cast<unsigned char>(byte(at + i));
-        return load32(b);
     }
 };
 
@@ -257,26 +262,32 @@ static size_t capacity_for(size_t n)
     return cap;
 }
 
-/*
-** Whether the n bytes at a and b are equal: short runs (the usual key)
-** compared in a few loads without a call, longer ones by memcmp.  Reads
-** only the n bytes of each.
-*/
+/* Whether the n bytes at a and b are equal (zo_same). */
 static inline bool same(const char *a, const char *b, size_t n)
 {
+    return zo_same(a, b, n);
+}
+
+/*
+** Whether the n bytes at a and b are equal, n large (a long key).  On
+** 32-bit ARM the C library's memcmp slows down when a and b lie at
+** different offsets from a word boundary, as the key of a context does
+** (it starts behind the context and the 0x04): there a loop of unaligned
+** word loads, which the core does at full speed, compares them instead.
+*/
+static inline bool same_long(const char *a, const char *b, size_t n)
+{
+#if defined(__arm__) && defined(__ARM_FEATURE_UNALIGNED)
     const unsigned char *p = reinterpret_cast<const unsigned char *>(a);
     const unsigned char *q = reinterpret_cast<const unsigned char *>(b);
-    if (n >= 8) {
-        if (n > 16)
-            return memcmp(a, b, n) == 0;
-        return ((load64(p) ^ load64(q)) | (load64(p + n - 8) ^ load64(q + n - 8))) == 0;
-    }
-    if (n >= 4)
-        return ((load32(p) ^ load32(q)) | (load32(p + n - 4) ^ load32(q + n - 4))) == 0;
-    for (size_t i = 0; i < n; i++)
-        if (p[i] != q[i])
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        if (((load64(p + i) ^ load64(q + i)) | (load64(p + i + 8) ^ load64(q + i + 8))) != 0)
             return false;
-    return true;
+    return zo_same(a + i, b + i, n - i);
+#else
+    return memcmp(a, b, n) == 0;
+#endif
 }
 
 /* A key length as a slot holds it. */
@@ -510,7 +521,7 @@ extern "C" const MsgEntry *zo_index_find(const ZoIndex *ix, const char *key)
                      [=](const ZoIndexSlot *s) { return s->len == n && same(s->entry->key, key, n); });
     n += strlen(key + n);
     return probe(ix, hash_long(src, n), [=](const ZoIndexSlot *s) {
-        return s->len == n && memcmp(s->entry->key, key, n) == 0;
+        return s->len == n && same_long(s->entry->key, key, n);
     });
 }
 
@@ -539,8 +550,8 @@ extern "C" const MsgEntry *zo_index_find_ctx(const ZoIndex *ix, const char *cont
     size_t n = clen + 1 + klen;
     return probe(ix, hash_long(src, n), [=](const ZoIndexSlot *s) {
         const char *k = s->entry->key;
-        return s->len == n && k[clen] == '\x04' && memcmp(k, context, clen) == 0 &&
-               memcmp(k + clen + 1, key, klen) == 0;
+        return s->len == n && k[clen] == '\x04' && same(k, context, clen) &&
+               same_long(k + clen + 1, key, klen);
     });
 }
 

@@ -62,6 +62,37 @@ struct ZoIndex {
 #endif
 
 /*
+** Whether the n bytes at a and b are equal: short runs (the usual key)
+** compared in a few loads without a call, longer ones by memcmp.  Reads
+** only the n bytes of each.
+*/
+static inline bool zo_same(const char *a, const char *b, size_t n)
+{
+    if (n >= 8) {
+        if (n > 16)
+            return memcmp(a, b, n) == 0;
+        uint64_t a0, b0, a1, b1;
+        memcpy(&a0, a, 8);
+        memcpy(&b0, b, 8);
+        memcpy(&a1, a + n - 8, 8);
+        memcpy(&b1, b + n - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (n >= 4) {
+        uint32_t a0, b0, a1, b1;
+        memcpy(&a0, a, 4);
+        memcpy(&b0, b, 4);
+        memcpy(&a1, a + n - 4, 4);
+        memcpy(&b1, b + n - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    for (size_t i = 0; i < n; i++)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+/*
 ** Whether the NUL-terminated text k is context (clen bytes), the byte
 ** 0x04, then key: compared in pieces, never reading past k's NUL.
 */
@@ -72,6 +103,19 @@ static inline bool zo_key_is_ctx(const char *k, const char *context, size_t clen
     if (k[0] != (clen > 0 ? context[0] : '\x04'))
         return false;
     return strncmp(k, context, clen) == 0 && k[clen] == '\x04' && strcmp(k + clen + 1, key) == 0;
+}
+
+/*
+** The same for a text k whose length len is known (an entry the loader
+** carved: see zo_table_find_ctx_carved), with the lengths clen and klen
+** of context and key: no byte of k is read unless the lengths agree, and
+** then the runs are compared with their lengths known.
+*/
+static inline bool zo_key_is_ctx_n(const char *k, size_t len, const char *context, size_t clen,
+                                   const char *key, size_t klen)
+{
+    return len == clen + 1 + klen && k[clen] == '\x04' && zo_same(k, context, clen) &&
+           zo_same(k + clen + 1, key, klen);
 }
 
 extern "C" {
