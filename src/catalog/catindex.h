@@ -119,9 +119,6 @@ static inline bool zo_key_is_ctx_n(const char *k, size_t len, const char *contex
 }
 
 extern "C" {
-/* The index's hash of the n bytes at key. */
-ZO_PRIVATE uint32_t zo_index_hash(const char *key, size_t n);
-
 /*
 ** Build into *ix an index of the catalogue table tabp (its entries are
 ** MsgEntry records hashed by keyhash), replacing what *ix held (all zero:

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include "catalog/catindex.h"
+#include "catalog/keyhash.h"
 #include "catalog/catload.h"
 #include "catalog/catread.h"
 #include "catparse/catparse.h"
