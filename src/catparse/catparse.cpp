@@ -249,30 +249,6 @@ extern "C" enum ZoLineKind zo_parse_piece(const char *line, ZoLine *out)
     return parse(line, out, at_nul, find, [](const char *v) { return zo_first_of(v, '\r', '\n'); });
 }
 
-extern "C" size_t zo_parse_usual(const char *text, ZoLine *out)
-{
-    unsigned char c = static_cast<unsigned char>(text[0]);
-    if (c == '#' || c == '=' || c == '\0' || zo_is_space(c) || zo_is_quote(static_cast<char>(c)))
-        return 0;
-    /* Up to '=': a line feed first means no separator, which is not usual. */
-    size_t keylen = zo_first_of(text, '=', '\n');
-    if (text[keylen] != '=')
-        return 0;
-    const char *value = text + keylen + 1;
-    if (zo_is_quote(*value))
-        return 0;
-    size_t valuelen = zo_first_of(value, '\r', '\n');
-    size_t end = keylen + 1 + valuelen; /* the byte that ends the value */
-    if (text[end] == '\r' && text[end + 1] == '\n')
-        end++;
-    else if (text[end] != '\n')
-        return 0;
-    out->key = text;
-    out->keylen = keylen;
-    out->value = value;
-    out->valuelen = valuelen;
-    return end + 1;
-}
 #else
 /* Elsewhere the piece is parsed as a line, and no line is usual. */
 extern "C" enum ZoLineKind zo_parse_piece(const char *piece, ZoLine *out)
@@ -280,8 +256,4 @@ extern "C" enum ZoLineKind zo_parse_piece(const char *piece, ZoLine *out)
     return zo_parse_line(piece, out);
 }
 
-extern "C" size_t zo_parse_usual(const char *, ZoLine *)
-{
-    return 0;
-}
 #endif
