@@ -49,6 +49,32 @@ static inline bool same(const char *a, const char *b, size_t n)
 }
 
 /*
+** strlen(s), for the rest of a long key.  On 32-bit ARM a loop of aligned
+** word loads: the C library's strlen there reads words too, but with
+** media instructions that an emulator translates slowly.  An aligned load
+** never reaches into another page, so the bytes it reads past the NUL are
+** mapped; address-sanitizer builds keep strlen.
+*/
+static inline size_t rest_length(const char *s)
+{
+#if defined(__arm__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && \
+    !defined(__SANITIZE_ADDRESS__)
+    typedef uint32_t __attribute__((may_alias)) word;
+    const char *p = s;
+    for (; (reinterpret_cast<uintptr_t>(p) & 3) != 0; p++)
+        if (*p == '\0')
+            return size_t(p - s);
+    for (const word *w = reinterpret_cast<const word *>(p);; w++) {
+        uint32_t zero = (*w - 0x01010101u) & ~*w & 0x80808080u;
+        if (zero != 0) /* the lowest mark is the first NUL */
+            return size_t(reinterpret_cast<const char *>(w) - s) + (__builtin_ctz(zero) >> 3);
+    }
+#else
+    return strlen(s);
+#endif
+}
+
+/*
 ** Whether the n bytes at a and b are equal, n large (a long key).  On
 ** 32-bit ARM the C library's memcmp slows down when a and b lie at
 ** different offsets from a word boundary, as the key of a context does
@@ -299,7 +325,7 @@ extern "C" const MsgEntry *zo_index_find(const ZoIndex *ix, const char *key)
     if (n <= FULL_HASH)
         return probe(ix, hash_short(src, n),
                      [=](const ZoIndexSlot *s) { return s->len == n && same(s->entry->key, key, n); });
-    n += strlen(key + n);
+    n += rest_length(key + n);
     return probe(ix, hash_long(src, n), [=](const ZoIndexSlot *s) {
         return s->len == n && same_long(s->entry->key, key, n);
     });
@@ -316,7 +342,7 @@ extern "C" const MsgEntry *zo_index_find_ctx(const ZoIndex *ix, const char *cont
     size_t room = clen < FULL_HASH ? FULL_HASH - clen : 0;
     size_t klen = strnlen(key, room);
     if (klen == room)
-        klen += strlen(key + klen); /* long: its whole length goes into the hash */
+        klen += rest_length(key + klen); /* long: its whole length goes into the hash */
     Joined src = {reinterpret_cast<const unsigned char *>(context),
                   reinterpret_cast<const unsigned char *>(key), clen, klen};
     if (klen < room) {
