@@ -62,30 +62,31 @@ struct ZoIndex {
 #endif
 
 /*
+** Whether the first and the last sizeof(W) bytes of the n bytes at a and b
+** are equal, which for sizeof(W) <= n <= 2 * sizeof(W) is all of them.
+*/
+template <class W>
+static inline bool zo_same_ends(const char *a, const char *b, size_t n)
+{
+    W a0, b0, a1, b1;
+    memcpy(&a0, a, sizeof a0);
+    memcpy(&b0, b, sizeof b0);
+    memcpy(&a1, a + n - sizeof a1, sizeof a1);
+    memcpy(&b1, b + n - sizeof b1, sizeof b1);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
+/*
 ** Whether the n bytes at a and b are equal: short runs (the usual key)
 ** compared in a few loads without a call, longer ones by memcmp.  Reads
 ** only the n bytes of each.
 */
 static inline bool zo_same(const char *a, const char *b, size_t n)
 {
-    if (n >= 8) {
-        if (n > 16)
-            return memcmp(a, b, n) == 0;
-        uint64_t a0, b0, a1, b1;
-        memcpy(&a0, a, 8);
-        memcpy(&b0, b, 8);
-        memcpy(&a1, a + n - 8, 8);
-        memcpy(&b1, b + n - 8, 8);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
-    if (n >= 4) {
-        uint32_t a0, b0, a1, b1;
-        memcpy(&a0, a, 4);
-        memcpy(&b0, b, 4);
-        memcpy(&a1, a + n - 4, 4);
-        memcpy(&b1, b + n - 4, 4);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
+    if (n >= 8)
+        return n > 16 ? memcmp(a, b, n) == 0 : zo_same_ends<uint64_t>(a, b, n);
+    if (n >= 4)
+        return zo_same_ends<uint32_t>(a, b, n);
     for (size_t i = 0; i < n; i++)
         if (a[i] != b[i])
             return false;
