@@ -12,7 +12,7 @@
 
 #include "catalog/catalog.h"
 
-int32_t zo_cat_open(const char *path, int *fd)
+int32_t zo_cat_open(const char *path, int *fd, uint64_t *size)
 {
     /*
     ** Not blocking: opening a FIFO without a writer would wait for one.  A
@@ -33,13 +33,14 @@ int32_t zo_cat_open(const char *path, int *fd)
         return ZO_EOPEN;
     }
     *fd = f;
+    *size = uint64_t(st.st_size);
     return 0;
 }
 
 int32_t zo_cat_open_in(const char *own, const char *dir, const char *name, const char *locale,
-                       int *fd)
+                       int *fd, uint64_t *size)
 {
-    if (zo_cat_open(own, fd) == 0)
+    if (zo_cat_open(own, fd, size) == 0)
         return 0;
     if (errno != ENOENT)
         return ZO_EOPEN;
@@ -49,17 +50,17 @@ int32_t zo_cat_open_in(const char *own, const char *dir, const char *name, const
     */
     char path[4096];
     int len = snprintf(path, sizeof path, "%s/%s/LC_MESSAGES/%s.mo", dir, locale, name);
-    if (len > 0 && size_t(len) < sizeof path && zo_cat_open(path, fd) == 0)
+    if (len > 0 && size_t(len) < sizeof path && zo_cat_open(path, fd, size) == 0)
         return 0;
     errno = ENOENT;
     return ZO_EOPEN;
 }
 
-int32_t zo_cat_load(ZoCat *cat, int fd, HeBlock **hp, const char *locale)
+int32_t zo_cat_load(ZoCat *cat, int fd, uint64_t size, HeBlock **hp, const char *locale)
 {
     *hp = nullptr;
     SymTab *tabp = hsMakeTab(hp, ZO_CATALOG_CHAINS, keyhash, keycmp);
-    int32_t status = tabp == nullptr ? ZO_ENOMEM : zo_load_table(fd, tabp, &cat->rule, &cat->hashed);
+    int32_t status = tabp == nullptr ? ZO_ENOMEM : zo_load_table(fd, size, tabp, &cat->rule, &cat->hashed);
     if (status != 0) {
         he_free(*hp);
         *hp = nullptr;

@@ -71,31 +71,33 @@ struct ZoChain {
 };
 
 /*
-** Open the catalogue file at path for reading: 0 and *fd, or ZO_EOPEN when
+** Open the catalogue file at path for reading: 0 with *fd and its *size,
+** or ZO_EOPEN when
 ** it cannot be opened or is not a regular file (a FIFO or a device is
 ** refused without blocking in open and without reading it; errno is then
 ** EISDIR for a directory, EINVAL for anything else).
 */
-ZO_PRIVATE int32_t zo_cat_open(const char *path, int *fd);
+ZO_PRIVATE int32_t zo_cat_open(const char *path, int *fd, uint64_t *size);
 
 /*
 ** Open the file of catalogue name for locale in dir: zolocale's own
 ** dir/name.locale, or, only when that does not exist, gettext's
 ** dir/locale/LC_MESSAGES/name.mo.  own is the own file's path as the
-** caller built it (zo_setlocale cuts it at 255 bytes).  0 and *fd, or
-** ZO_EOPEN with errno that of the own file.
+** caller built it (zo_setlocale cuts it at 255 bytes).  0 with *fd and
+** the file's *size, or ZO_EOPEN with errno that of the own file.
 */
 ZO_PRIVATE int32_t zo_cat_open_in(const char *own, const char *dir, const char *name,
-                                  const char *locale, int *fd);
+                                  const char *locale, int *fd, uint64_t *size);
 
 /*
-** Load the file open on fd into *cat, its table in a new arena under the
-** handle *hp (null until then; the table's hp is hp): 0, with everything
-** of rule 1 but the index, which zo_cat_ready builds; or the loader's
-** status, and then *hp is null and nothing is left.  locale names the
-** file's locale.
+** Load the file open on fd, of size bytes, into *cat, its table in a new
+** arena under the handle *hp (null until then; the table's hp is hp): 0,
+** with everything of rule 1 but the index, which zo_cat_ready builds; or
+** the loader's status, and then *hp is null and nothing is left.  locale
+** names the file's locale.
 */
-ZO_PRIVATE int32_t zo_cat_load(ZoCat *cat, int fd, HeBlock **hp, const char *locale);
+ZO_PRIVATE int32_t zo_cat_load(ZoCat *cat, int fd, uint64_t size, HeBlock **hp,
+                               const char *locale);
 
 /*
 ** Build the index of a loaded *cat, reusing the memory of the index it

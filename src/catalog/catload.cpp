@@ -54,19 +54,51 @@ static inline MsgEntry *take_entry(size_t used)
 
 /*
 ** Whether this load hands the index each key's hash in open chains
-** (zo_load_table): from the entry that makes the table large enough for
-** an index on.  Until then entries are linked as hsAddSym links them, and
-** a table that stays smaller never pays for a hash.
+** (zo_load_table): from an early entry on when the file promises an
+** index (expect_index), else from the entry that makes the table large
+** enough for one.  Until then entries are linked as hsAddSym links them,
+** and a table that stays small never pays for a hash.
 */
 static bool hashing;
+
+/* The text file being loaded and its size, for expect_index; null for a .mo file. */
+static const ZoReader *reading;
+static uint64_t reading_size;
+
+/* The entry at which the rate of entries to bytes read is judged. */
+#define PROBE_ENTRIES 64
+
+/*
+** Whether the file, at the rate of entries to bytes so far, holds enough
+** entries for an index.
+*/
+static bool expect_index(const SymTab *tabp)
+{
+    if (reading == nullptr)
+        return false;
+    uint64_t done = zo_read_done(reading);
+    return done > 0 && double(reading_size) * double(tabp->nSyms) >=
+                           double(ZO_INDEX_MIN_ENTRIES) * double(done);
+}
+
+/*
+** After the entry that made the table n entries long: hash from now on
+** when an index is due, the entries linked so far given their hashes
+** (zo_index_open_chains).
+*/
+__attribute__((noinline)) static void consider_hashing(SymTab *tabp, int32_t n)
+{
+    if (n == ZO_INDEX_MIN_ENTRIES || expect_index(tabp)) {
+        zo_index_open_chains(tabp);
+        hashing = true;
+    }
+}
 
 /*
 ** Link the entry e into its keyhash chain: when hashing, open
 ** (hs_link_open) with the index hash of its key as its word.  key is the
 ** key's keylen bytes wherever they are still at hand (the line read, or
-** the entry's own copy): both hashes are taken from there.  The entry
-** that makes the table large enough for an index opens the chains of the
-** entries before it (zo_index_open_chains), once.
+** the entry's own copy): both hashes are taken from there.
 */
 static inline void link_entry(SymTab *tabp, MsgEntry *e, const char *key, size_t keylen)
 {
@@ -77,10 +109,9 @@ static inline void link_entry(SymTab *tabp, MsgEntry *e, const char *key, size_t
         return;
     }
     hs_link_head(tabp, lp, chain);
-    if (__builtin_expect(tabp->nSyms == ZO_INDEX_MIN_ENTRIES, 0)) {
-        zo_index_open_chains(tabp);
-        hashing = true;
-    }
+    int32_t n = tabp->nSyms;
+    if (__builtin_expect(n == PROBE_ENTRIES || n == ZO_INDEX_MIN_ENTRIES, 0))
+        consider_hashing(tabp, n);
 }
 
 /*
@@ -324,7 +355,7 @@ static int32_t read_mo(int fd, SymTab *tabp, ZoPlural *rule)
     return status;
 }
 
-int32_t zo_load_table(int fd, SymTab *tabp, ZoPlural *rule, bool *hashed)
+int32_t zo_load_table(int fd, uint64_t size, SymTab *tabp, ZoPlural *rule, bool *hashed)
 {
     HS_ASSERT(tabp->nBuckets == static_cast<int32_t>(ZO_CATALOG_CHAINS));
     rule->nplurals = 0;
@@ -334,11 +365,14 @@ int32_t zo_load_table(int fd, SymTab *tabp, ZoPlural *rule, bool *hashed)
     zo_read_begin(&r, fd);
     int32_t status;
     hashing = false;
+    reading = &r;
+    reading_size = size;
     switch (zo_read_declaration(&r)) {
     case 1:
         status = read_declared(&r, tabp, rule);
         break;
     case 2:
+        reading = nullptr; /* not read in lines */
         status = read_mo(fd, tabp, rule);
         break;
     case 0:
@@ -349,6 +383,7 @@ int32_t zo_load_table(int fd, SymTab *tabp, ZoPlural *rule, bool *hashed)
         break;
     }
     zo_read_end(&r);
+    reading = nullptr;
     *hashed = hashing;
     return status;
 }

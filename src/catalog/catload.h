@@ -27,7 +27,8 @@
 #define ZO_CATALOG_CHAINS 211u
 
 /*
-** Read the catalogue file open on fd to its end into the empty catalogue
+** Read the catalogue file open on fd, of size bytes (as fstat gave it when
+** the file was opened), to its end into the empty catalogue
 ** table tabp, whose arena the load has to itself; *rule gets the plural
 ** rule the file gives (length 0: n != 1, for plain files and files without
 ** a rule or with a malformed one).  0 at the end of the file; ZO_ENOMEM
@@ -38,7 +39,8 @@
 ** be called for the table before anything else uses it (a failed load's
 ** table is released without).
 */
-ZO_PRIVATE int32_t zo_load_table(int fd, SymTab *tabp, ZoPlural *rule, bool *hashed);
+ZO_PRIVATE int32_t zo_load_table(int fd, uint64_t size, SymTab *tabp, ZoPlural *rule,
+                                 bool *hashed);
 
 /*
 ** A plural entry of a declared file holds its forms NUL-separated in its

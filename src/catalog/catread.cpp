@@ -40,6 +40,7 @@ void zo_read_begin(ZoReader *r, int fd)
     r->eof = false;
     r->longbuf = nullptr;
     r->longcap = 0;
+    r->got = 0;
     chunk[0] = '\0'; /* nothing read yet */
 }
 
@@ -64,6 +65,7 @@ static int refill(ZoReader *r)
     ssize_t got = read_some(r->fd, chunk + rest, ZO_READ_CHUNK - rest);
     if (got < 0)
         return -1;
+    r->got += uint64_t(got);
     /* A regular file (the only kind loaded) reads short only at its end:
     ** no further call is needed to learn that. */
     if (size_t(got) < ZO_READ_CHUNK - rest)
@@ -130,6 +132,7 @@ static long read_long_line(ZoReader *r)
         ssize_t got = read_some(r->fd, r->longbuf + have, ZO_READ_CHUNK);
         if (got < 0)
             return -1;
+        r->got += uint64_t(got);
         const char *lf = static_cast<const char *>(memchr(r->longbuf + have, '\n', size_t(got)));
         have += size_t(got);
         if (lf == nullptr && size_t(got) < ZO_READ_CHUNK) { /* the end, as in refill */

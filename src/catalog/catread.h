@@ -21,6 +21,7 @@
 #define ZOLOCALE_CATREAD_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "private.h"
 
@@ -35,6 +36,7 @@ struct ZoReader {
     bool eof;         /* the file has ended: nothing more to read */
     char *longbuf;    /* a line longer than the chunk, in a mapping of its own */
     size_t longcap;
+    uint64_t got;     /* bytes read from the file so far */
 };
 
 /* Start reading the file open on fd; nothing is read yet. */
@@ -51,6 +53,12 @@ ZO_PRIVATE void zo_read_end(ZoReader *r);
 static inline char *zo_read_at(const ZoReader *r)
 {
     return r->chunk + r->pos;
+}
+
+/* The bytes of the file handed out or taken so far. */
+static inline uint64_t zo_read_done(const ZoReader *r)
+{
+    return r->got - (r->end - r->pos);
 }
 
 /* Take the n bytes at zo_read_at, which the caller has used. */

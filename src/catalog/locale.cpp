@@ -443,12 +443,13 @@ extern "C" int32_t zo_setlocale(const char *catalog, const char *locale)
     char path[256]; /* dir "/" catalog "." locale, cut at 255 bytes */
     snprintf(path, sizeof path, "%s/%s.%s", gbZOLocale.dir, catalog, locale);
     int fd;
-    if (zo_cat_open_in(path, gbZOLocale.dir, catalog, locale, &fd) != 0)
+    uint64_t size;
+    if (zo_cat_open_in(path, gbZOLocale.dir, catalog, locale, &fd, &size) != 0)
         return ZO_EOPEN;
     ZoCat loaded;
     memset(&loaded, 0, sizeof loaded);
     HeBlock *arena = nullptr; /* the new catalogue's own arena */
-    int32_t status = zo_cat_load(&loaded, fd, &arena, locale);
+    int32_t status = zo_cat_load(&loaded, fd, size, &arena, locale);
     if (status == 0) {
         /* Complete: only now does the previous catalogue go. */
         ZoIndex spare;
@@ -555,11 +556,12 @@ static int32_t load_chain(ZoChain **out, const char *name, const char *dir,
         char path[4096];
         int len = snprintf(path, sizeof path, "%s/%s.%s", dir, name, names[i]);
         int fd;
+        uint64_t size;
         if (len < 0 || size_t(len) >= sizeof path ||
-            zo_cat_open_in(path, dir, name, names[i], &fd) != 0)
+            zo_cat_open_in(path, dir, name, names[i], &fd, &size) != 0)
             continue;
         ZoCat *cat = &c->cats[c->n];
-        int32_t status = zo_cat_load(cat, fd, &cat->arena, names[i]);
+        int32_t status = zo_cat_load(cat, fd, size, &cat->arena, names[i]);
         close(fd);
         if (status != 0) {
             release_chain(c, false);

@@ -671,12 +671,35 @@ std::string mo_catalogue()
     return w.build();
 }
 
+// Lines of one length first and of another later: the loader judges early
+// from the lines it has read whether the table will get an index, and a
+// wrong guess either way must cost nothing but time.
+std::string long_lines_first()
+{
+    std::string s, value(1000, 'v');
+    for (int i = 0; i < 100; i++)
+        s += "long" + std::to_string(i) + "=" + value + "\n";
+    return s + indexed_catalogue();
+}
+
+std::string short_lines_first()
+{
+    std::string s = "key1=value1\ndup7=old7\ndup7=new7\n", value(1000, 'v');
+    for (int i = 0; i < 100; i++)
+        s += "short" + std::to_string(i) + "=s\n";
+    for (int i = 0; i < 300; i++)
+        s += "long" + std::to_string(i) + "=" + value + "\n";
+    return s;
+}
+
 const LinkedCase linked_cases[] = {
     {"Small", [] { return std::string("key1=value1\ndup7=old7\ndup7=new7\n"); }, false},
     {"Indexed", indexed_catalogue, true},
     {"Declared", [] { return "#zolocale escapes\n" + indexed_catalogue(); }, true},
     {"ManyOfOneHash", many_of_one_hash, false},
     {"Mo", mo_catalogue, true},
+    {"LongLinesFirst", long_lines_first, true},
+    {"ShortLinesFirst", short_lines_first, false},
 };
 
 class CatalogLoaderLinks : public ::testing::TestWithParam<LinkedCase> {
