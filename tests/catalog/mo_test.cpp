@@ -6,7 +6,6 @@
 // this machine's own .mo files) against what the C library's gettext
 // finds in them.
 #include <fcntl.h>
-#include <iconv.h>
 #include <inttypes.h>
 #include <libintl.h>
 #include <locale.h>
@@ -27,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "alloc_shim.h"
+#include "charset.h"
 #include "machine_files.h"
 #include "mo.h"
 #include "mo_writer.h"
@@ -130,17 +130,6 @@ struct Collect {
         return nullptr;
     }
 };
-
-// Whether iconv converts from charset here (emulated targets may lack its
-// modules; the C library's gettext then converts nothing either).
-bool have_charset(const char *charset)
-{
-    iconv_t cd = iconv_open("UTF-8", charset);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    iconv_close(cd);
-    return true;
-}
 
 #define SKIP_WITHOUT_CHARSET(cs)                                                 \
     do {                                                                       \

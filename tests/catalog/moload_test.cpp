@@ -7,7 +7,6 @@
 // the header's rule, contexts, and every allocation of a load failed in
 // turn.
 #include <errno.h>
-#include <iconv.h>
 #include <inttypes.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -22,6 +21,7 @@
 
 #include "alloc_shim.h"
 #include "catalog_dir.h"
+#include "charset.h"
 #include "mo_writer.h"
 #include "zolocale.h"
 #include "zolocale/env.h"
@@ -59,15 +59,6 @@ MoWriter sample(bool big, uint32_t revision, const std::string &tag = "")
                      {lit("%<PRId32> day\0%<PRId32> days"),
                       lit("%<PRId32> dzień\0%<PRId32> dni\0%<PRId32> dni!")}};
     return w;
-}
-
-bool have_charset(const char *charset)
-{
-    iconv_t cd = iconv_open("UTF-8", charset);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    iconv_close(cd);
-    return true;
 }
 
 // A directory that may exist already.

@@ -3,7 +3,6 @@
 // PO constructs, the reports and their lines, output written whole or not
 // at all, PO files made from catalogues, and the round trip through both.
 // Where gettext's msgfmt is installed, it judges the exported files.
-#include <iconv.h>
 #include <libintl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "cformat.h"
+#include "charset.h"
 #include "format_oracle.h"
 #include "po.h"
 #include "common.h"
@@ -36,16 +36,6 @@ namespace {
 const std::string header = "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
 
 // ---- import -------------------------------------------------------------
-
-// Whether iconv converts from charset here (emulated targets may lack its modules).
-bool have_charset(const char *charset)
-{
-    iconv_t cd = iconv_open("UTF-8", charset);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    iconv_close(cd);
-    return true;
-}
 
 class ZocatImport : public ZocatTest {};
 

@@ -5,10 +5,10 @@
 // wherever a template or a catalogue is expected, and an entry too large
 // for the loader.  Where gettext's msgfmt is installed, its verdict on the
 // same file stands beside zocat's.
-#include <iconv.h>
 
 #include <string>
 
+#include "charset.h"
 #include "zocat_run.h"
 
 using namespace zocat_run;
@@ -16,15 +16,6 @@ using namespace zocat_run;
 namespace {
 
 const std::string header = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
-
-bool have_charset(const char *charset)
-{
-    iconv_t cd = iconv_open("UTF-8", charset);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    iconv_close(cd);
-    return true;
-}
 
 class ZocatInputs : public ZocatTest {
 protected:

@@ -4,13 +4,13 @@
 // back (system-dependent strings in their PO spelling), and check says
 // what the file is and what the loader leaves out of it.  The files are
 // made by msgfmt (skipped without it), except a damaged one.
-#include <iconv.h>
 
 #include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "charset.h"
 #include "zocat_run.h"
 
 namespace {
@@ -42,10 +42,8 @@ protected:
         ZocatTest::SetUp();
         if (!zocat_run::have_program("msgfmt"))
             GTEST_SKIP() << "msgfmt is not installed";
-        iconv_t cd = iconv_open("UTF-8", "ISO-8859-1"); // the fixture's charset
-        if (cd == reinterpret_cast<iconv_t>(-1))
+        if (!have_charset("ISO-8859-1")) // the fixture's charset
             GTEST_SKIP() << "iconv cannot convert ISO-8859-1 here (emulated targets may lack its modules)";
-        iconv_close(cd);
     }
     // msgfmt of the PO text into name (a .mo file in the scratch directory).
     void msgfmt(const std::string &po, const std::string &name, const char *order = "little")

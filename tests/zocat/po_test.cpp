@@ -4,11 +4,11 @@
 // written files read back to the same entries.
 #include <gtest/gtest.h>
 
-#include <iconv.h>
 
 #include <string>
 #include <vector>
 
+#include "charset.h"
 #include "po.h"
 
 using namespace std::string_literals;
@@ -56,15 +56,6 @@ std::vector<Message> read_ok(const std::string &text)
     zocat::po::Error err;
     EXPECT_TRUE(zocat::po::read(text, &v, &err)) << err.line << ": " << err.text << "\n" << text;
     return v;
-}
-
-bool have_charset(const char *cs)
-{
-    iconv_t cd = iconv_open("UTF-8", cs);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    iconv_close(cd);
-    return true;
 }
 
 // ---- Reading --------------------------------------------------------------
@@ -339,10 +330,8 @@ TEST(ZocatPoRead, KeysAreTheProgramsBytes)
     EXPECT_EQ(v[2].fault, "its msgctxt holds the byte \\004, which lookups take for the end of a context");
     EXPECT_EQ(v[2].fault_line, 8u);
     EXPECT_EQ(v[2].msgstr_line, 10u);
-    iconv_t cd = iconv_open("UTF-8", "SHIFT_JIS");
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    if (!have_charset("SHIFT_JIS"))
         GTEST_SKIP() << "no Shift_JIS in iconv here";
-    iconv_close(cd);
     ASSERT_TRUE(zocat::po::read("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=Shift_JIS\\n\"\n\n"
                                 "msgid \"~\\\\\"\nmsgstr \"~\\\\\"\n", &v, &err))
         << err.text;
