@@ -374,5 +374,4 @@ const Usage check_usage = {
     "rules and forms as msgfmt -c checks them, and likely mistakes.\n"
     "Exit status: 0 nothing to report, 1 warnings, 2 a file cannot be read.\n\n"
     "  -q              print the summary line only\n"
-    "  --color=WHEN    colour the reports: auto (default; not with NO_COLOR set),\n"
-    "                  always or never\n"};
+    ZOCAT_COLOR_HELP};

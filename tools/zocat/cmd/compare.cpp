@@ -250,5 +250,4 @@ const Usage compare_usage = {
     "catalogue.\n"
     "Exit status: 0 nothing found, 1 findings, 2 a file cannot be read.\n\n"
     "  -v              also note each value that is the same as the key's text\n"
-    "  --color=WHEN    colour the reports: auto (default; not with NO_COLOR set),\n"
-    "                  always or never\n"};
+    ZOCAT_COLOR_HELP};

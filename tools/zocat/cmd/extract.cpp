@@ -309,8 +309,7 @@ const Usage extract_usage = {
     "  -c, --add-comments[=TAG]  write the comments before each call as #. lines\n"
     "                  for translators, all of them, or with TAG those from the\n"
     "                  comment line that starts with TAG on (as xgettext does)\n"
-    "  --color=WHEN    colour the reports: auto (default; not with NO_COLOR set),\n"
-    "                  always or never\n"
+    ZOCAT_COLOR_HELP
     "\nKnown without -k: zo_getsymbol, zo_pgetsymbol:1c,2, zo_ngetsymbol:1,2,\n"
     "zo_npgetsymbol:1c,2,3, zo_dgetsymbol:2, zo_dpgetsymbol:2c,3, zo_dngetsymbol:2,3,\n"
     "zo_dnpgetsymbol:2c,3,4, tr, tr_ctx:1c,2, tr_n:1,2, tr_nctx:1c,2,3, tr_format,\n"

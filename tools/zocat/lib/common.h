@@ -126,6 +126,11 @@ inline constexpr OptionSpec COLOR_OPTIONS[4] = {
     {"--color=auto", nullptr}, {"--color=never", nullptr},
 };
 
+/* Their lines in a command's help text. */
+#define ZOCAT_COLOR_HELP                                                        \
+    "  --color=WHEN    colour the reports: auto (default; not with NO_COLOR set),\n" \
+    "                  always or never\n"
+
 /* The --color=WHEN given in a (Auto when none). */
 Color color_option(const Args &a);
 
