@@ -67,19 +67,29 @@ def names(t, prefix):
     return seen
 
 
-def contexts(t):
-    print("### Context hits (real catalogues with contexts)\n")
-    print("| catalogue | zo_pgetsymbol | plain hit of the joined key | glibc | ctx / plain | ctx / glibc |")
+def ratio_table(t, title, head, prefix, ways, digits, worst):
+    """A table by catalogue of three figures, ours first, and ours over each of
+    the other two (the second ratio with digits decimals), with their geomean."""
+    print(f"### {title}\n")
+    print(head)
     print("|---|---:|---:|---:|---:|---:|")
     r1, r2 = [], []
-    for n in names(t, "ctx/"):
-        z, p, g = (t.get(f"ctx/{n}/{w}") for w in ("zo", "zo_plain", "gettext"))
-        if None in (z, p, g):
+    for n in names(t, prefix):
+        a, b, c = (t.get(f"{prefix}{n}/{w}") for w in ways)
+        if None in (a, b, c):
             continue
-        r1.append(z / p)
-        r2.append(z / g)
-        print(f"| {n} | {fmt(z)} | {fmt(p)} | {fmt(g)} | {z / p:.2f} | {z / g:.3f} |")
-    print(f"| **geomean** | | | | **{geomean(r1):.2f}** | **{geomean(r2):.3f}** |\n")
+        r1.append(a / b)
+        r2.append(a / c)
+        print(f"| {n} | {fmt(a)} | {fmt(b)} | {fmt(c)} | {a / b:.2f} | {a / c:.{digits}f} |")
+    if r1:
+        most = f" (worst {max(r1):.2f})" if worst else ""
+        print(f"| **geomean** | | | | **{geomean(r1):.2f}**{most} | **{geomean(r2):.{digits}f}** |\n")
+
+
+def contexts(t):
+    ratio_table(t, "Context hits (real catalogues with contexts)",
+                "| catalogue | zo_pgetsymbol | plain hit of the joined key | glibc | ctx / plain | ctx / glibc |",
+                "ctx/", ("zo", "zo_plain", "gettext"), 3, False)
 
 
 def long_keys(t, plot_dir, then=None):
@@ -118,20 +128,9 @@ def long_keys(t, plot_dir, then=None):
 
 
 def reloads(t):
-    print("### Loads in a running process (load and first lookup)\n")
-    print("| catalogue | zo | fgets cut | glibc (a new directory name) | zo / cut | zo / glibc |")
-    print("|---|---:|---:|---:|---:|---:|")
-    r1, r2 = [], []
-    for n in names(t, "reload/"):
-        z, c, g = (t.get(f"reload/{n}/{w}") for w in ("zo", "cut", "gettext"))
-        if None in (z, c, g):
-            continue
-        r1.append(z / c)
-        r2.append(z / g)
-        print(f"| {n} | {fmt(z)} | {fmt(c)} | {fmt(g)} | {z / c:.2f} | {z / g:.2f} |")
-    if r1:
-        print(f"| **geomean** | | | | **{geomean(r1):.2f}** (worst {max(r1):.2f}) "
-              f"| **{geomean(r2):.2f}** |\n")
+    ratio_table(t, "Loads in a running process (load and first lookup)",
+                "| catalogue | zo | fgets cut | glibc (a new directory name) | zo / cut | zo / glibc |",
+                "reload/", ("zo", "cut", "gettext"), 2, True)
 
 
 def fresh(t):
