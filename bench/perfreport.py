@@ -14,10 +14,11 @@ longkeys.gp.
 """
 import argparse
 import json
-import math
 import os
 import re
 import sys
+
+from report import fmt_ns as fmt, geomean
 
 
 def load(path):
@@ -42,19 +43,6 @@ def load(path):
             ts.sort()
             out[name] = ts[len(ts) // 2]
     return out
-
-
-def geomean(xs):
-    xs = [x for x in xs if x > 0]
-    return math.exp(sum(math.log(x) for x in xs) / len(xs)) if xs else float("nan")
-
-
-def fmt(ns):
-    if ns >= 1e6:
-        return f"{ns / 1e6:.2f} ms"
-    if ns >= 1e3:
-        return f"{ns / 1e3:.1f} us"
-    return f"{ns:.1f} ns"
 
 
 def names(t, prefix):

@@ -60,6 +60,7 @@ def fmt_ns(ns):
 
 
 def geomean(xs):
+    xs = [x for x in xs if x > 0]
     return math.exp(sum(math.log(x) for x in xs) / len(xs)) if xs else float("nan")
 
 
