@@ -16,12 +16,11 @@
 #include <stdint.h>
 #include <string.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 
 #include "catalog/catindex.h"
-#include "catalog/keyhash.h"
 #include "catalog/catload.h"
 #include "catalog/catread.h"
+#include "catalog/keyhash.h"
 #include "catparse/catparse.h"
 #include "catparse/catparse_fast.h"
 #include "check.h"
@@ -335,16 +334,16 @@ static int32_t mo_entry(void *ctx, const ZoMoEntry *me)
 }
 
 /*
-** A .mo file (its magic number seen): mapped whole, checked and carved by
-** the .mo reader, the mapping released before the end.  ZO_EOPEN for a
-** file that does not hold together, ZO_ECHARSET, ZO_ENOMEM.
+** A .mo file of file_size bytes (its magic number seen): mapped whole,
+** checked and carved by the .mo reader, the mapping released before the
+** end.  ZO_EOPEN for a file that does not hold together, ZO_ECHARSET,
+** ZO_ENOMEM.
 */
-static int32_t read_mo(int fd, SymTab *tabp, ZoPlural *rule)
+static int32_t read_mo(int fd, uint64_t file_size, SymTab *tabp, ZoPlural *rule)
 {
-    struct stat st;
-    if (fstat(fd, &st) != 0 || st.st_size <= 0 || uint64_t(st.st_size) > SIZE_MAX)
+    if (file_size == 0 || file_size > SIZE_MAX)
         return ZO_EOPEN;
-    size_t size = size_t(st.st_size);
+    size_t size = size_t(file_size);
     void *data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (data == MAP_FAILED)
         return errno == ENOMEM ? ZO_ENOMEM : ZO_EOPEN;
@@ -373,7 +372,7 @@ int32_t zo_load_table(int fd, uint64_t size, SymTab *tabp, ZoPlural *rule, bool 
         break;
     case 2:
         reading = nullptr; /* not read in lines */
-        status = read_mo(fd, tabp, rule);
+        status = read_mo(fd, size, tabp, rule);
         break;
     case 0:
         status = read_plain(&r, tabp);
