@@ -230,9 +230,7 @@ static int insert_all(ZoIndex *ix, SymTab *tabp, size_t nsyms, bool carved, bool
                     continue;
                 const MsgEntry *e = entry_of(lane[i]);
                 len[i] = key_length(e, carved);
-                hash[i] = open ? word
-                                 : hash_of(OneRun{reinterpret_cast<const unsigned char *>(e->key)},
-                                           len[i]);
+                hash[i] = open ? word : zo_index_hash(e->key, len[i]);
                 __builtin_prefetch(&ix->slots[hash[i] & ix->mask]);
             }
         for (int i = 0; i < BUILD_LANES; i++)
@@ -366,9 +364,7 @@ extern "C" void zo_index_open_chains(SymTab *tabp)
     for (int32_t i = 0; i < tabp->nBuckets; i++)
         for (SymLink *lp = tabp->bucket[i]; lp != nullptr; lp = lp->next) {
             const MsgEntry *e = entry_of(lp);
-            size_t n = key_length(e, true);
-            uint32_t h = hash_of(OneRun{reinterpret_cast<const unsigned char *>(e->key)}, n);
-            hs_open_link(lp, h);
+            hs_open_link(lp, zo_index_hash(e->key, key_length(e, true)));
         }
 }
 
